@@ -1,0 +1,1 @@
+// The backends/sdl_gl layer.
