@@ -97,7 +97,7 @@ void Application::doLoad(int index) {
         return;
     }
     if (active_) {
-        for (auto& s : systems_) s->sceneUnloading(*this, *active_);
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneUnloading(*this, *active_);
         for (GameObject* r : std::vector<GameObject*>(active_->roots_)) teardown(*r);
         for (auto& o : active_->objects_) graveyard_.push_back(std::move(o));
         active_->objects_.clear();
@@ -115,7 +115,7 @@ void Application::doLoad(int index) {
     // All creations run before any start-up: start-ups wait for the next frame.
     active_->live_ = true;
     for (std::size_t i = 0; i < active_->roots_.size(); ++i) refreshHierarchy(*active_->roots_[i]);
-    for (auto& s : systems_) s->sceneLoaded(*this, *active_);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneLoaded(*this, *active_);
 }
 
 void Application::dontDestroyOnLoad(GameObject& o) {
@@ -279,7 +279,7 @@ void Application::freeGraveyard() {
 }
 
 void Application::notifyMoved(GameObject& o) {
-    for (auto& s : systems_) s->objectMoved(*this, o);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->objectMoved(*this, o);
 }
 
 void Application::sendContact(GameObject& target, GameObject& other, ContactKind kind) {
@@ -324,13 +324,13 @@ void Application::frame(double unscaledDelta) {
     time_.unscaledTime += unscaledDelta;
 
     runStartups();
-    for (auto& s : systems_) s->fixedPhase(*this);
-    for (auto& s : systems_) s->inputPhase(*this);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedPhase(*this);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->inputPhase(*this);
     runUpdates();
     scheduler_.runDue(time_);
     runGui();
-    for (auto& s : systems_) s->afterGui(*this);
-    for (auto& s : systems_) s->draw(*this);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterGui(*this);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->draw(*this);
     endFrame();
     inFrame_ = false;
 }
@@ -363,7 +363,7 @@ void Application::runUpdates() {
 }
 
 void Application::runGui() {
-    for (auto& s : systems_) s->guiBegin(*this);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->guiBegin(*this);
     const std::size_t n = guis_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = guis_[i];
@@ -373,7 +373,7 @@ void Application::runGui() {
 }
 
 void Application::endFrame() {
-    for (auto& s : systems_) s->frameEnd(*this);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->frameEnd(*this);
     freeGraveyard();
     if (async_ && !async_->dropped_ && !async_->done_) {
         if (async_->framesLeft_ > 0) --async_->framesLeft_;
