@@ -122,6 +122,13 @@ public:
         systems_.push_back(std::move(s));
         return ref;
     }
+    // Adds a system that is looked up by an interface it implements (and by its own type).
+    template <class I, class S, class... A>
+    S& addSystemAs(A&&... args) {
+        S& ref = addSystem<S>(std::forward<A>(args)...);
+        systemIndex_[std::type_index(typeid(I))] = static_cast<I*>(&ref);
+        return ref;
+    }
     template <class S>
     S* system() const {
         auto it = systemIndex_.find(std::type_index(typeid(S)));
