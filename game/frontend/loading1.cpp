@@ -1,0 +1,3 @@
+#include "game/frontend/loading1.hpp"
+
+Loading1::Loading1() : LoadingBar(kFillStep, kSpinDegrees) {}

@@ -1,0 +1,3 @@
+#include "game/frontend/loading2.hpp"
+
+Loading2::Loading2() : LoadingBar(kFillStep, kSpinDegrees) {}
