@@ -184,7 +184,7 @@ private:
         completeImg->raycastTarget = false;
         button(hudRoot, "PauseBtn", spot::pause, "GamePlay.Pause", &GamePlay::Pause);
         writingPanel = &s.create("writingPanel", &canvas);
-        writingPanel->addComponent<eng::UiRect>().place({0.5f, 0.8f}, {0, 0}, 600, 200);
+        writingPanel->addComponent<eng::UiRect>().stretch();  // buttons placed in screen pixels
         button(*writingPanel, "CloseBtn", spot::closeWriting, "GamePlay.CloseWritingPanel",
                &GamePlay::CloseWritingPanel);
 
