@@ -27,7 +27,9 @@ void GamePlay::Pause() {
     click();
     app().setTimeScale(0);
     pausePanel->setActive(true);
-    // TODO(ad call): the interstitial, last.
+    // Last, so that a missing ad manager leaves the pause in force.
+    if (!requestInterstitial) throw eng::SceneFault("requestInterstitial", -1, "not wired to the ad manager");
+    requestInterstitial();
 }
 
 void GamePlay::Resume() {

@@ -14,6 +14,9 @@ public:
     eng::Ref<eng::GameObject> writingPanel{"writingPanel"};  // the mission-text panel
     eng::Ref<eng::GameObject> coinsCounter{"coinsCounter"};
     eng::Ref<eng::GameObject> checkpointCounter{"checkpointCounter"};
+    // Asks the ad manager for an interstitial; the pause's last step. The scene wires it to
+    // AdManager1::instance->showInterstitial(), so a missing manager is a fault of that step alone.
+    std::function<void()> requestInterstitial;
 
     void Pause();
     void Resume();

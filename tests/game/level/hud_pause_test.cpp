@@ -69,6 +69,7 @@ TEST_F(HudFlow, PauseStopsTimeAndShowsThePanelAndResumeUndoesBoth) {
     EXPECT_EQ(clicks(), 1u);
     EXPECT_EQ(rig.timeScale(), 0);
     EXPECT_TRUE(rig.pausePanel->activeSelf());
+    EXPECT_EQ(rig.interstitials, 1);
     const float held = rig.countdown->timer;
     runFor(rig.app, 20);
     EXPECT_EQ(rig.countdown->timer, held);
@@ -184,21 +185,25 @@ TEST_F(HudFlow, NextGoesToTheMenuSceneWithTheNextFlagWhichTheNextLevelClears) {
     EXPECT_FALSE(MainMenu::isNext);
 }
 
-TEST_F(HudFlow, EveryButtonButClosingTheMissionTextClicks) {
+TEST_F(HudFlow, EveryButtonButClosingTheMissionTextClicksAndOnlyThePauseAsksForAnAd) {
     struct Case {
         const char* op;
         void (GamePlay::*fn)();
-        bool clicks;
+        bool clicks, ad;
     };
-    const Case cases[] = {{"Pause", &GamePlay::Pause, true},     {"Resume", &GamePlay::Resume, true},
-                          {"Restart", &GamePlay::Restart, true}, {"Menu", &GamePlay::Menu, true},
-                          {"Next", &GamePlay::Next, true},       {"CloseWritingPanel", &GamePlay::CloseWritingPanel, false}};
+    const Case cases[] = {{"Pause", &GamePlay::Pause, true, true},
+                          {"Resume", &GamePlay::Resume, true, false},
+                          {"Restart", &GamePlay::Restart, true, false},
+                          {"Menu", &GamePlay::Menu, true, false},
+                          {"Next", &GamePlay::Next, true, false},
+                          {"CloseWritingPanel", &GamePlay::CloseWritingPanel, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
         LevelRig rig;
         rig.startLevel(1);
-        rig.app.guard(rig.gamePlay, "button", [&] { (rig.gamePlay->*c.fn)(); });
+        EXPECT_TRUE(rig.app.guard(rig.gamePlay, "button", [&] { (rig.gamePlay->*c.fn)(); }));
         EXPECT_EQ(rig.clickSound->playCount(), c.clicks ? 1u : 0u);
+        EXPECT_EQ(rig.interstitials, c.ad ? 1 : 0);  // only the pause asks for an ad
     }
 }
 
@@ -217,4 +222,28 @@ TEST(HudFaults, WithoutAClickSoundTheOperationIsAbandonedWithAFault) {
     EXPECT_TRUE(oneErrorNaming(rig.app, seq, {"button", "AudioSource", "no click sound"}));
     EXPECT_EQ(rig.timeScale(), 1);
     EXPECT_FALSE(rig.pausePanel->activeSelf());
+}
+
+TEST(HudFaults, APauseWithoutAdManagerStaysInForce) {
+    struct Case {
+        const char* what;
+        bool wired;
+        const char* field;
+    };
+    const Case cases[] = {{"hook not wired", false, "requestInterstitial"},
+                          {"no ad manager behind the hook", true, "AdManager1.instance"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelRig rig({.adHook = c.wired});
+        rig.startLevel(1);
+        // What the scene's wiring does when no manager is registered.
+        if (c.wired) rig.gamePlay->requestInterstitial = [] { throw SceneFault("AdManager1.instance", -1, "missing"); };
+        const auto seq = rig.app.log().nextSeq();
+        press(rig.app, spot::pause);
+        EXPECT_TRUE(oneErrorNaming(rig.app, seq, {"button", c.field}));
+        EXPECT_EQ(rig.timeScale(), 0);
+        EXPECT_TRUE(rig.pausePanel->activeSelf());
+        press(rig.app, spot::resume);
+        EXPECT_EQ(rig.timeScale(), 1);
+    }
 }

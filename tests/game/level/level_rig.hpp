@@ -59,6 +59,7 @@ struct LevelOptions {
     std::string sceneTime = "600";  // the countdown's own text in the scene
     bool clickSound = true;
     int gateAnimators = 10;
+    bool adHook = true;  // the pause's interstitial request wired up
 };
 
 struct LevelRig {
@@ -68,6 +69,7 @@ struct LevelRig {
     ContactFeed* feed = nullptr;
     Options options;
     int splashLoads = 0, menuLoads = 0, gameplayLoads = 0;
+    int interstitials = 0;  // requests that reached the ad manager's stand-in
 
     // Set afresh at every load of the gameplay scene.
     eng::GameObject *truck = nullptr, *fireObj = nullptr, *ground = nullptr;
@@ -242,6 +244,7 @@ private:
         gamePlay->writingPanel = writingPanel;
         gamePlay->coinsCounter = coinsObj;
         gamePlay->checkpointCounter = checksObj;
+        if (options.adHook) gamePlay->requestInterstitial = [this] { ++interstitials; };
 
         // The gates: one animator per level, disabled, and objects the start-up shows.
         auto& gateRoot = s.create("Gates");
