@@ -3,7 +3,7 @@
 #include "engine/engine.hpp"
 
 class CarSelection : public eng::Component {
-public:
+  public:
     eng::Ref<eng::GameObject> body1{"body1"}, body2{"body2"}, body3{"body3"};
 
     void selectCars();

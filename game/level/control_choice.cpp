@@ -7,10 +7,17 @@ void ControlChoice::start() {
     const int choice = MainMenu::controlNo;
     if (choice < 1 || choice > 3) return;
     auto* controls = gameObject().getComponent<ControlMain>();
-    if (controls == nullptr) throw eng::SceneFault("ControlMain", -1, "no steering-scheme switch on this object");
+    if (controls == nullptr)
+        throw eng::SceneFault("ControlMain", -1, "no steering-scheme switch on this object");
     switch (choice) {
-        case 1: controls->steer(); break;
-        case 2: controls->Tilt(); break;
-        default: controls->touch(); break;
+        case 1:
+            controls->steer();
+            break;
+        case 2:
+            controls->Tilt();
+            break;
+        default:
+            controls->touch();
+            break;
     }
 }

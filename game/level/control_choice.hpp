@@ -5,6 +5,6 @@
 #include "engine/engine.hpp"
 
 class ControlChoice : public eng::Component {
-public:
+  public:
     void start() override;
 };

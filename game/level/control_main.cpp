@@ -2,11 +2,17 @@
 
 #include "packages/vehicle/truck_controller.hpp"
 
-void ControlMain::steer() { apply(false, false, true, true, false); }
+void ControlMain::steer() {
+    apply(false, false, true, true, false);
+}
 
-void ControlMain::Tilt() { apply(true, false, false, false, true); }
+void ControlMain::Tilt() {
+    apply(true, false, false, false, true);
+}
 
-void ControlMain::touch() { apply(false, true, false, false, false); }
+void ControlMain::touch() {
+    apply(false, true, false, false, false);
+}
 
 void ControlMain::apply(bool touchShown, bool steerShown, bool tiltShown, bool wheel, bool accelerometer) {
     touchBtn->setActive(touchShown);

@@ -9,7 +9,7 @@ class TruckController;
 }
 
 class ControlMain : public eng::Component {
-public:
+  public:
     eng::Ref<eng::GameObject> touchBtn{"touchBtn"};  // selects the touch scheme
     eng::Ref<eng::GameObject> SteerBtn{"SteerBtn"};  // selects the steering-wheel scheme
     eng::Ref<eng::GameObject> tiltBtn{"tiltBtn"};    // selects the tilt scheme
@@ -18,7 +18,7 @@ public:
     void Tilt();
     void touch();
 
-private:
+  private:
     void apply(bool touchShown, bool steerShown, bool tiltShown, bool wheel, bool accelerometer);
     // The controller on this object, looked up each time: a scene fault when there is none.
     vehicle::TruckController& controller() const;

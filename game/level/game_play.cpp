@@ -58,4 +58,6 @@ void GamePlay::Next() {
     app().loadScene(scenes::MenuScene);
 }
 
-void GamePlay::CloseWritingPanel() { writingPanel->setActive(false); }
+void GamePlay::CloseWritingPanel() {
+    writingPanel->setActive(false);
+}

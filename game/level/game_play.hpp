@@ -9,7 +9,7 @@
 #include "engine/engine.hpp"
 
 class GamePlay : public eng::Component {
-public:
+  public:
     eng::Ref<eng::GameObject> pausePanel{"pausePanel"};
     eng::Ref<eng::GameObject> writingPanel{"writingPanel"};  // the mission-text panel
     eng::Ref<eng::GameObject> coinsCounter{"coinsCounter"};
@@ -27,7 +27,7 @@ public:
 
     void start() override;
 
-private:
+  private:
     void ShowCounters();
     // Restarts the click on this object's own audio source, looked up each time.
     void click();

@@ -5,7 +5,7 @@
 #include "game/state/cross_scene.hpp"
 
 class GateOpen : public eng::Component, public GateOpenStatics {
-public:
+  public:
     // One gate animator per level in level order (level n at n - 1), each disabled in the scene;
     // enabling it plays the opening once.
     eng::RefArray<eng::Animator> myAnim{"myAnim"};
@@ -14,6 +14,6 @@ public:
     void start() override;
     void update() override;
 
-private:
+  private:
     void OpenTheGates();
 };

@@ -2,7 +2,9 @@
 
 #include "game/frontend/main_menu.hpp"
 
-void luggageController::start() { startRoutine(load()); }
+void luggageController::start() {
+    startRoutine(load());
+}
 
 eng::Routine luggageController::load() {
     co_await eng::waitSeconds(1);

@@ -3,7 +3,7 @@
 #include "engine/engine.hpp"
 
 class luggageController : public eng::Component {
-public:
+  public:
     // One cargo set per level in level order (level n at n - 1), every set hidden in the scene.
     eng::RefArray<eng::GameObject> samaan{"samaan"};
 

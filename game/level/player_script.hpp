@@ -13,11 +13,11 @@
 #include "game/state/cross_scene.hpp"
 
 class PlayerScript : public eng::Component, public PlayerScriptStatics {
-public:
+  public:
     // The tags of the level's volumes and bodies.
-    static constexpr std::string_view kCoin = "coin", kCheckpoint = "checkpoint", kTimer = "timer", kGate = "gate",
-                                      kGround = "ground", kWater = "water", kFire = "fire", kComp1 = "comp1",
-                                      kComp2 = "comp2", kStone = "stone";
+    static constexpr std::string_view kCoin = "coin", kCheckpoint = "checkpoint", kTimer = "timer",
+                                      kGate = "gate", kGround = "ground", kWater = "water", kFire = "fire",
+                                      kComp1 = "comp1", kComp2 = "comp2", kStone = "stone";
     // The reasons shown on the level-fail panel.
     static constexpr std::string_view kGroundReason = "you didn't follow road, and fell down.";
     static constexpr std::string_view kWaterReason = "you fell down in water.";
@@ -48,7 +48,7 @@ public:
     void onTriggerStay(eng::GameObject& other) override;
     void onCollisionEnter(eng::GameObject& other) override;
 
-private:
+  private:
     // The rest of a "fire" entry: 2 seconds of game time, then the level fails.
     eng::Routine fireWait();
     // The level-fail steps: reason, time stops, panel.

@@ -2,7 +2,9 @@
 
 #include "game/frontend/main_menu.hpp"
 
-void PlayerSpawnsPoint::start() { PlayerSpawn(); }
+void PlayerSpawnsPoint::start() {
+    PlayerSpawn();
+}
 
 void PlayerSpawnsPoint::PlayerSpawn() {
     // The marker is looked up first: a level without one (free mode before any level) moves nothing.

@@ -3,7 +3,7 @@
 #include "engine/engine.hpp"
 
 class PlayerSpawnsPoint : public eng::Component {
-public:
+  public:
     eng::Ref<eng::GameObject> Player{"Player"};  // the truck the vehicle controller drives
     // One marker per level in level order (level n at n - 1); only its world pose is used.
     eng::RefArray<eng::GameObject> spawnPoints{"spawnPoints"};

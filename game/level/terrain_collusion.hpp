@@ -6,7 +6,7 @@
 #include "engine/engine.hpp"
 
 class TerrainCollusion : public eng::Component {
-public:
+  public:
     static constexpr std::string_view kCargo = "Cargo";
     static constexpr std::string_view kReason = "your luggage has been felled down.";
 

@@ -1,21 +1,24 @@
 #include "game/level/timer_test.hpp"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "game/frontend/main_menu.hpp"
 
 namespace {
 
 // The white space that a whole-number parse skips at either end.
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 }  // namespace
 
 const char* TimerTest::startingText(int level) {
     // Levels 8, 9 and 10 have the limits of 4, 5 and 6.
-    static constexpr const char* kLimits[10] = {"140", "174", "153", "230", "152", "110", "156", "230", "152", "110"};
+    static constexpr const char* kLimits[10] = {"140", "174", "153", "230", "152",
+                                                "110", "156", "230", "152", "110"};
     return level >= 1 && level <= 10 ? kLimits[level - 1] : nullptr;
 }
 
@@ -47,7 +50,9 @@ void TimerTest::format00(float value, std::string& out) {
     fmt::format_to(std::back_inserter(out), "{}{:02.0f}", rounded < 0 ? "-" : "", std::fabs(rounded));
 }
 
-void TimerTest::awake() { Instance = this; }
+void TimerTest::awake() {
+    Instance = this;
+}
 
 void TimerTest::LevelsTimer() {
     if (const char* text = startingText(MainMenu::levelNo)) levelTime->text = text;
@@ -58,7 +63,9 @@ void TimerTest::start() {
     str = levelTime->text;
     const std::optional<std::int32_t> limit = parseWhole(str);
     // A starting text that is no whole number leaves the countdown unarmed: it never ends the level.
-    if (!limit) throw eng::SceneFault("levelTime", -1, fmt::format("starting text \"{}\" is not a whole number", str));
+    if (!limit)
+        throw eng::SceneFault("levelTime", -1,
+                              fmt::format("starting text \"{}\" is not a whole number", str));
     timer = static_cast<float>(*limit);
     isTimer = true;
 }

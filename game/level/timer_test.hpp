@@ -13,7 +13,7 @@
 #include "game/state/cross_scene.hpp"
 
 class TimerTest : public eng::Component, public TimerTestStatics {
-public:
+  public:
     static constexpr std::string_view kReason = "Time has been over.";
     static constexpr double kStopDelay = 2.1;
 
@@ -40,7 +40,7 @@ public:
     // rounds to zero (never "-00").
     static void format00(float value, std::string& out);
 
-private:
+  private:
     std::string str;       // the starting text read back from levelTime
     bool isTimer = false;  // armed until the end of time has been announced
 };

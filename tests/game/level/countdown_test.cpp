@@ -18,8 +18,8 @@ TEST(Countdown, EachLevelStartsAtItsOwnLimitAndOtherNumbersKeepTheScenesText) {
         const char* text;
         float seconds;
     };
-    const Case cases[] = {{1, "140", 140}, {2, "174", 174}, {3, "153", 153}, {4, "230", 230},
-                          {5, "152", 152}, {6, "110", 110}, {7, "156", 156}, {8, "230", 230},
+    const Case cases[] = {{1, "140", 140}, {2, "174", 174},  {3, "153", 153}, {4, "230", 230},
+                          {5, "152", 152}, {6, "110", 110},  {7, "156", 156}, {8, "230", 230},
                           {9, "152", 152}, {10, "110", 110}, {0, "600", 600}, {11, "600", 600},
                           {-3, "600", 600}};
     for (const Case& c : cases) {
@@ -42,9 +42,9 @@ TEST(Countdown, TheDisplayRoundsHalfAwayFromZeroWithAtLeastTwoDigits) {
         float value;
         const char* shown;
     };
-    const Case cases[] = {{140, "140"},   {139.5f, "140"}, {139.49f, "139"}, {10, "10"},     {9.6f, "10"},
-                          {9.4f, "09"},   {2.5f, "03"},    {1, "01"},        {0.5f, "01"},   {0.49f, "00"},
-                          {0, "00"},      {-0.0f, "00"},   {-0.49f, "00"},   {-0.5f, "-01"}, {-1.4f, "-01"},
+    const Case cases[] = {{140, "140"},   {139.5f, "140"}, {139.49f, "139"}, {10, "10"},       {9.6f, "10"},
+                          {9.4f, "09"},   {2.5f, "03"},    {1, "01"},        {0.5f, "01"},     {0.49f, "00"},
+                          {0, "00"},      {-0.0f, "00"},   {-0.49f, "00"},   {-0.5f, "-01"},   {-1.4f, "-01"},
                           {-9.5f, "-10"}, {-12, "-12"},    {99.5f, "100"},   {1e6f, "1000000"}};
     std::string out;
     for (const Case& c : cases) {
@@ -84,7 +84,9 @@ TEST(Countdown, TheStartingTextIsAWholeNumberWithinThirtyTwoBits) {
         {"-2147483649", false, 0},
         {"99999999999999999999", false, 0},
         {"\xd9\xa1\xd9\xa2", false, 0},  // digits of another script
-        {"\xc2\xa0" "12", false, 0},     // a no-break space is not skipped
+        {"\xc2\xa0"
+         "12",
+         false, 0},  // a no-break space is not skipped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -119,8 +121,8 @@ TEST(Countdown, EverySecondShowsOnTheWayDownWithTwoDigitsBelowTen) {
         if (shown.back() != rig.timeText->text) shown.push_back(rig.timeText->text);
         return rig.failed();
     });
-    EXPECT_EQ(shown, (std::vector<std::string>{"12", "11", "10", "09", "08", "07", "06", "05", "04", "03", "02", "01",
-                                               "00"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"12", "11", "10", "09", "08", "07", "06", "05", "04", "03",
+                                               "02", "01", "00"}));
 }
 
 TEST(Countdown, TheLevelFailsWhenTheDisplayFirstReadsZeroAndTimeStopsTwoPointOneSecondsLater) {

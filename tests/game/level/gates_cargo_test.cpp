@@ -63,7 +63,8 @@ TEST(Gates, SeveralGateVolumesEnableTheSameAnimatorAgainWhichChangesNothing) {
     const float half = rig.gateAnims[5]->playhead();
     rig.enter("gate");
     EXPECT_NEAR(rig.gateAnims[5]->playhead(), half + kFrame, 1e-4);  // not restarted
-    EXPECT_EQ(enabled(rig.gateAnims), (std::vector<bool>{false, false, false, false, false, true, false, false, false, false}));
+    EXPECT_EQ(enabled(rig.gateAnims),
+              (std::vector<bool>{false, false, false, false, false, true, false, false, false, false}));
 }
 
 TEST(Gates, AGateWithoutAnimatorForTheLevelIsAFaultAndClearsTheFlag) {
@@ -91,8 +92,8 @@ TEST(CargoLoss, OnlyCargoTouchingTheGroundFailsTheLevel) {
         const char* tag;
         bool fails;
     };
-    const Case cases[] = {{"Cargo", true},  {"cargo", false},  {"Player", false}, {"stone", false},
-                          {"coin", false},  {"Untagged", false}, {"", false}};
+    const Case cases[] = {{"Cargo", true}, {"cargo", false},    {"Player", false}, {"stone", false},
+                          {"coin", false}, {"Untagged", false}, {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         LevelRig rig;
@@ -121,7 +122,8 @@ TEST(CargoLoss, AMissingPanelIsAFaultAfterTheReasonAndTheStop) {
     rig.ground->getComponent<TerrainCollusion>()->levelFailPanel.reset();
     const auto seq = rig.app.log().nextSeq();
     rig.hitGround("Cargo");
-    EXPECT_TRUE(oneErrorNaming(rig.app, seq, {"TerrainCollusion", "Ground", "onCollisionEnter", "levelFailPanel"}));
+    EXPECT_TRUE(
+        oneErrorNaming(rig.app, seq, {"TerrainCollusion", "Ground", "onCollisionEnter", "levelFailPanel"}));
     EXPECT_EQ(rig.failReason->text, "your luggage has been felled down.");
     EXPECT_EQ(rig.timeScale(), 0);
 }

@@ -27,7 +27,8 @@ TEST(HudStartUp, TheLevelStartsWithRunningTimeTheMenusSoundAndNoNextFlag) {
         int soundNo;
         float volumeBefore, volumeAfter;
     };
-    const Case cases[] = {{1, 0.0f, 1.0f}, {0, 1.0f, 0.0f}, {1, 1.0f, 1.0f}, {2, 0.4f, 0.4f}, {-1, 0.0f, 0.0f}};
+    const Case cases[] = {
+        {1, 0.0f, 1.0f}, {0, 1.0f, 0.0f}, {1, 1.0f, 1.0f}, {2, 0.4f, 0.4f}, {-1, 0.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.soundNo);
         LevelRig rig;
@@ -122,7 +123,11 @@ TEST_F(HudFlow, RestartStartsTheSameLevelAfreshFromEveryState) {
              r.enter("comp2");
              runFor(r.app, 3.1);
          }},
-        {"countdown over", [](LevelRig& r) { r.countdown->timer = 0.2f; r.app.frame(kFrame); }},
+        {"countdown over",
+         [](LevelRig& r) {
+             r.countdown->timer = 0.2f;
+             r.app.frame(kFrame);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -237,7 +242,10 @@ TEST(HudFaults, APauseWithoutAdManagerStaysInForce) {
         LevelRig rig({.adHook = c.wired});
         rig.startLevel(1);
         // What the scene's wiring does when no manager is registered.
-        if (c.wired) rig.gamePlay->requestInterstitial = [] { throw SceneFault("AdManager1.instance", -1, "missing"); };
+        if (c.wired)
+            rig.gamePlay->requestInterstitial = [] {
+                throw SceneFault("AdManager1.instance", -1, "missing");
+            };
         const auto seq = rig.app.log().nextSeq();
         press(rig.app, spot::pause);
         EXPECT_TRUE(oneErrorNaming(rig.app, seq, {"button", c.field}));

@@ -21,7 +21,7 @@ namespace leveltest {
 // sends them (a trigger names the volume's object, a collision the other body's). At time scale 0 no
 // step runs, so what was queued then never arrives; a hidden object takes part in no contact.
 class ContactFeed : public eng::System {
-public:
+  public:
     struct Contact {
         eng::Ref<eng::GameObject> target, other;
         eng::ContactKind kind;
@@ -44,7 +44,7 @@ public:
     }
     std::size_t dropped = 0;
 
-private:
+  private:
     std::vector<Contact> pending_;
 };
 
@@ -73,7 +73,8 @@ struct LevelRig {
 
     // Set afresh at every load of the gameplay scene.
     eng::GameObject *truck = nullptr, *fireObj = nullptr, *ground = nullptr;
-    eng::GameObject *failPanel = nullptr, *completePanel = nullptr, *pausePanel = nullptr, *writingPanel = nullptr;
+    eng::GameObject *failPanel = nullptr, *completePanel = nullptr, *pausePanel = nullptr,
+                    *writingPanel = nullptr;
     eng::GameObject *coinsObj = nullptr, *checksObj = nullptr;
     PlayerScript* player = nullptr;
     TimerTest* countdown = nullptr;
@@ -143,7 +144,7 @@ struct LevelRig {
     bool completed() const { return completePanel->activeSelf(); }
     float timeScale() const { return app.timeScale(); }
 
-private:
+  private:
     void build(eng::Scene& s) {
         ++gameplayLoads;
         made_ = 0;
@@ -161,8 +162,8 @@ private:
             o.setActive(false);
             return o;
         };
-        auto button = [&](eng::GameObject& parent, const std::string& name, eng::Vec2 at, const std::string& binding,
-                          void (GamePlay::*op)()) {
+        auto button = [&](eng::GameObject& parent, const std::string& name, eng::Vec2 at,
+                          const std::string& binding, void (GamePlay::*op)()) {
             auto& b = makeButton(s, parent, name, {at.x - 60, at.y - 30, 120, 60});
             b.getComponent<eng::Button>()->bind(binding, [this, op] { (gamePlay->*op)(); });
         };

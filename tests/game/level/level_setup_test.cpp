@@ -106,7 +106,9 @@ struct SetupScene {
         for (GameObject* g : objs) v.push_back(g->activeSelf());
         return v;
     }
-    std::vector<bool> buttons() const { return {touchBtn->activeSelf(), steerBtn->activeSelf(), tiltBtn->activeSelf()}; }
+    std::vector<bool> buttons() const {
+        return {touchBtn->activeSelf(), steerBtn->activeSelf(), tiltBtn->activeSelf()};
+    }
 };
 
 void expectPose(const GameObject& o, const GameObject& marker) {
@@ -114,7 +116,8 @@ void expectPose(const GameObject& o, const GameObject& marker) {
     EXPECT_NEAR(p.x, m.x, 1e-4);
     EXPECT_NEAR(p.y, m.y, 1e-4);
     EXPECT_NEAR(p.z, m.z, 1e-4);
-    EXPECT_NEAR(o.transform().rotation().eulerAngles().y, marker.transform().rotation().eulerAngles().y, 1e-3);
+    EXPECT_NEAR(o.transform().rotation().eulerAngles().y, marker.transform().rotation().eulerAngles().y,
+                1e-3);
 }
 
 }  // namespace
@@ -163,8 +166,9 @@ TEST(LevelSetup, OnlyTheChosenTruckBodyIsShown) {
         int car;
         std::vector<bool> shown;
     };
-    const Case cases[] = {{1, {true, false, false}}, {2, {false, true, false}}, {3, {false, false, true}},
-                          {0, {false, false, false}}, {4, {false, false, false}}, {-1, {false, false, false}}};
+    const Case cases[] = {{1, {true, false, false}},  {2, {false, true, false}},
+                          {3, {false, false, true}},  {0, {false, false, false}},
+                          {4, {false, false, false}}, {-1, {false, false, false}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.car);
         SetupScene s({.car = c.car});
@@ -283,7 +287,8 @@ TEST(LevelSetup, ASchemeSwitchWithoutVehicleControllerKeepsTheButtonsItSet) {
     s.app.frame(kFrame);
     const auto seq = s.app.log().nextSeq();
     leveltest::press(s.app, SetupScene::kSchemeButton.center());  // the touch button
-    EXPECT_TRUE(oneErrorNaming(s.app, seq, {"Canvas/touchBtn", "button", "vehicle::TruckController", "no vehicle controller"}));
+    EXPECT_TRUE(oneErrorNaming(
+        s.app, seq, {"Canvas/touchBtn", "button", "vehicle::TruckController", "no vehicle controller"}));
     EXPECT_EQ(s.buttons(), (std::vector<bool>{false, true, false}));
 }
 
@@ -294,9 +299,9 @@ TEST(LevelSetup, TheMenusControlChoiceIsInForceFromTheFirstFrame) {
         bool wheel, accelerometer;
     };
     const Case cases[] = {
-        {0, {true, false, false}, false, true},  // no choice in this run: the scene's own setting
-        {1, {false, false, true}, true, false},  // as if steer had been pressed
-        {2, {true, false, false}, false, true},  // Tilt
+        {0, {true, false, false}, false, true},   // no choice in this run: the scene's own setting
+        {1, {false, false, true}, true, false},   // as if steer had been pressed
+        {2, {true, false, false}, false, true},   // Tilt
         {3, {false, true, false}, false, false},  // touch
     };
     for (const Case& c : cases) {

@@ -52,7 +52,8 @@ inline ::testing::AssertionResult oneErrorNaming(eng::Application& app, std::uin
 }
 
 // A button of size w x h at (x, y) in reference pixels, on the canvas parent.
-inline eng::GameObject& makeButton(eng::Scene& s, eng::GameObject& parent, const std::string& name, eng::Rect r) {
+inline eng::GameObject& makeButton(eng::Scene& s, eng::GameObject& parent, const std::string& name,
+                                   eng::Rect r) {
     auto& o = s.create(name, &parent);
     auto& rect = o.addComponent<eng::UiRect>();
     rect.anchorMin = rect.anchorMax = {0, 0};

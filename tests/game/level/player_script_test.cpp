@@ -75,8 +75,8 @@ TEST(TruckRulesTags, OnlyAStoneBodyFailsTheLevelOnCollision) {
         const char* tag;
         bool fails;
     };
-    const Case cases[] = {{"stone", true}, {"Stone", false}, {"coin", false}, {"ground", false},
-                          {"water", false}, {"fire", false}, {"Cargo", false}, {"Untagged", false}};
+    const Case cases[] = {{"stone", true},  {"Stone", false}, {"coin", false},  {"ground", false},
+                          {"water", false}, {"fire", false},  {"Cargo", false}, {"Untagged", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         LevelRig rig;
@@ -149,7 +149,8 @@ TEST(TruckRulesFaults, ATimerPickupWithoutCountdownIsAFaultAfterItsSoundAndHidin
     rig.startLevel(1);
     const auto seq = rig.app.log().nextSeq();
     GameObject& pickup = rig.enter("timer");
-    EXPECT_TRUE(oneErrorNaming(rig.app, seq, {"PlayerScript", "Truck", "onTriggerEnter", "TimerTest.Instance", "missing"}));
+    EXPECT_TRUE(oneErrorNaming(rig.app, seq,
+                               {"PlayerScript", "Truck", "onTriggerEnter", "TimerTest.Instance", "missing"}));
     EXPECT_FALSE(pickup.activeSelf());
     EXPECT_EQ(rig.pickSound->playCount(), 1u);
     EXPECT_EQ(rig.timeScale(), 1);
@@ -181,15 +182,19 @@ TEST(TruckRulesFaults, AMissingReferenceStopsTheStepWhereItStands) {
     };
     const Case cases[] = {
         // The reason comes first: without it nothing of the failure happens.
-        {"no reason text", [](PlayerScript& p) { p.levelFailReason.reset(); }, [](LevelRig& r) { r.enter("water"); },
-         "levelFailReason", false, 0},
+        {"no reason text", [](PlayerScript& p) { p.levelFailReason.reset(); },
+         [](LevelRig& r) { r.enter("water"); }, "levelFailReason", false, 0},
         // Time stopped and the reason written before the panel was needed.
-        {"no fail panel", [](PlayerScript& p) { p.levelFailPanel.reset(); }, [](LevelRig& r) { r.hit("stone"); },
-         "levelFailPanel", true, 0},
+        {"no fail panel", [](PlayerScript& p) { p.levelFailPanel.reset(); },
+         [](LevelRig& r) { r.hit("stone"); }, "levelFailPanel", true, 0},
         // The sound comes first: the coin is neither hidden nor counted.
-        {"no pickup sound", [](PlayerScript& p) { p.pickSound.reset(); }, [](LevelRig& r) { r.enter("coin"); },
-         "pickSound", false, 0},
-        {"no fire effect", [](PlayerScript& p) { p.FireObj.reset(); }, [](LevelRig& r) { r.enter("fire"); runFor(r.app, 3); },
+        {"no pickup sound", [](PlayerScript& p) { p.pickSound.reset(); },
+         [](LevelRig& r) { r.enter("coin"); }, "pickSound", false, 0},
+        {"no fire effect", [](PlayerScript& p) { p.FireObj.reset(); },
+         [](LevelRig& r) {
+             r.enter("fire");
+             runFor(r.app, 3);
+         },
          "FireObj", false, 0},
     };
     for (const Case& c : cases) {
