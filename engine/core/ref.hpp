@@ -153,7 +153,9 @@ public:
 
     // The element at i; a scene fault when i is beyond the array or the element is missing.
     T& at(long i) const {
-        if (i < 0 || static_cast<std::size_t>(i) >= items_.size())
+        // A negative index (a level number of 0 minus one) is named in the text: -1 means "no array".
+        if (i < 0) throw SceneFault(field_, -1, "index " + std::to_string(i) + " is before the array's first element");
+        if (static_cast<std::size_t>(i) >= items_.size())
             throw SceneFault(field_, i, "beyond the array's " + std::to_string(items_.size()) + " elements");
         if (T* p = items_[static_cast<std::size_t>(i)].get()) return *p;
         throw SceneFault(field_, i, "missing");

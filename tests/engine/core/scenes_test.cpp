@@ -136,6 +136,16 @@ TEST(Scenes, ASceneFaultAbandonsTheStepWithALineNamingObjectComponentFieldAndInd
     EXPECT_THROW(f->target->name(), SceneFault);
 }
 
+TEST(Scenes, ANegativeArrayIndexIsNamedInTheFault) {
+    RefArray<GameObject> points{"spawnPoints"};
+    try {
+        points.at(-1);
+        FAIL() << "no fault";
+    } catch (const SceneFault& e) {
+        EXPECT_STREQ(e.what(), "field 'spawnPoints': index -1 is before the array's first element");
+    }
+}
+
 namespace {
 struct Statics {
     static int levelNo;

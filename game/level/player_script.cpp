@@ -1,0 +1,96 @@
+#include "game/level/player_script.hpp"
+
+#include <fmt/format.h>
+
+#include "game/level/gate_open.hpp"
+#include "game/level/timer_test.hpp"
+
+namespace {
+
+// The counters hold whole values and print without decimals (0, 10, 20); any other value would print
+// as the shortest text that reads back the same, independent of the machine's locale.
+void writeNumber(eng::Text& text, float value) {
+    text.text.clear();
+    fmt::format_to(std::back_inserter(text.text), "{}", value);
+}
+
+}  // namespace
+
+void PlayerScript::start() {
+    coins = 0;
+    checkPoint = 0;
+    timer = 0;
+    isComplete = false;
+    completeImg->setFillAmount(0);
+}
+
+void PlayerScript::update() {
+    writeNumber(*coinsCounter, coins);
+    writeNumber(*checkPointCounter, checkPoint);
+}
+
+void PlayerScript::pick(eng::GameObject& volume) {
+    // Restarting the one source: pickups in quick succession cut each other's sound short.
+    pickSound->Play();
+    // Hidden in the same notification, so a pickup cannot be entered twice.
+    volume.setActive(false);
+}
+
+void PlayerScript::onTriggerEnter(eng::GameObject& other) {
+    // Independent tests, not a chain: an object has one tag, so at most one applies.
+    if (other.compareTag(kCoin)) {
+        pick(other);
+        coins += 10;
+    }
+    if (other.compareTag(kCheckpoint)) {
+        pick(other);
+        checkPoint += 1;
+    }
+    if (other.compareTag(kTimer)) {
+        pick(other);
+        // A weak reference: a level without a countdown is a scene fault, never a freed countdown.
+        TimerTest::Instance->timer += 5;
+    }
+    if (other.compareTag(kGate)) {
+        GateOpen::isGate = true;
+        other.setActive(false);
+    }
+    if (other.compareTag(kGround)) levelFail(kGroundReason);
+    if (other.compareTag(kWater)) levelFail(kWaterReason);
+    if (other.compareTag(kFire)) {
+        // The fire volume stays: entering it again starts a second fire of its own.
+        FireObj->setActive(true);
+        startRoutine(fireWait());
+    }
+}
+
+eng::Routine PlayerScript::fireWait() {
+    co_await eng::waitSeconds(kFireDelay);
+    levelFail(kFireReason);
+}
+
+void PlayerScript::onTriggerStay(eng::GameObject& other) {
+    // The finish: once inside a "comp1" volume, standing in a "comp2" volume fills the bar and starts a
+    // completion on every notification; the first one started decides the moment.
+    if (other.compareTag(kComp1)) isComplete = true;
+    if (other.compareTag(kComp2) && isComplete) {
+        completeImg->setFillAmount(completeImg->fillAmount() + kFillStep * app().timeScale());
+        startRoutine(levelComplete());
+    }
+}
+
+void PlayerScript::onCollisionEnter(eng::GameObject& other) {
+    if (other.compareTag(kStone)) levelFail(kStoneReason);
+}
+
+eng::Routine PlayerScript::levelComplete() {
+    co_await eng::waitSeconds(kCompleteDelay);
+    app().setTimeScale(0);
+    levelCompletePanel->setActive(true);
+}
+
+void PlayerScript::levelFail(std::string_view reason) {
+    levelFailReason->text = reason;
+    app().setTimeScale(0);
+    levelFailPanel->setActive(true);
+}
