@@ -69,7 +69,8 @@ bool readFile(const std::string& path, std::string& text, std::string& error) {
 int runScenarioFile(const Options& o) {
     std::string text, error;
     if (!readFile(o.scenario, text, error)) {
-        std::fprintf(stderr, "haulroad: cannot read the scenario '%s': %s\n", o.scenario.c_str(), error.c_str());
+        std::fprintf(stderr, "haulroad: cannot read the scenario '%s': %s\n", o.scenario.c_str(),
+                     error.c_str());
         return 2;
     }
     scenario::RunSetup setup;
@@ -106,7 +107,8 @@ int runMain(int argc, char** argv) {
         ->type_name("FILE");
     cli.add_option("--frames", o.frames, "stops after N frames (with --scenario: after N frames in all)")
         ->type_name("N");
-    cli.add_option("--data-dir", o.dataDir, "where the settings store lives (default: the user's data directory)")
+    cli.add_option("--data-dir", o.dataDir,
+                   "where the settings store lives (default: the user's data directory)")
         ->type_name("DIR");
     cli.add_option("--scenes", o.scenes,
                    "which scenes run: 'game' (the game's own) or 'sample' (two tiny scenes for checking the "

@@ -11,7 +11,7 @@ namespace {
 
 // Fills its image by a fixed step each frame, so a snapshot shows how many frames have run.
 class GrowingFill : public eng::Component {
-public:
+  public:
     void update() override {
         auto* img = gameObject().getComponent<eng::Image>();
         img->setFillAmount(img->fillAmount() + 1.0f / 120.0f);
@@ -20,23 +20,23 @@ public:
 
 // Counts the frames in which the back key is held, in its text.
 class BackCounter : public eng::Component {
-public:
+  public:
     void update() override {
         if (!eng::input().backKey()) return;
         ++frames_;
         gameObject().getComponent<eng::Text>()->text = "back held for " + std::to_string(frames_) + " frames";
     }
 
-private:
+  private:
     int frames_ = 0;
 };
 
 // Logs once a second of game time has passed since the scene started.
 class OneSecond : public eng::Component {
-public:
+  public:
     void start() override { startRoutine(run()); }
 
-private:
+  private:
     eng::Routine run() {
         co_await eng::waitSeconds(1.0);
         app().log().info("sample: one second of game time has passed");
@@ -58,8 +58,8 @@ eng::Text& label(eng::Scene& s, eng::GameObject& parent, const char* name, eng::
     return t;
 }
 
-eng::Button& button(eng::Scene& s, eng::GameObject& parent, const char* name, eng::Vec2 at, std::string binding,
-                    std::function<void()> fn) {
+eng::Button& button(eng::Scene& s, eng::GameObject& parent, const char* name, eng::Vec2 at,
+                    std::string binding, std::function<void()> fn) {
     auto& o = s.create(name, &parent);
     o.addComponent<eng::UiRect>().place({0, 0}, at, 200, 60);
     o.addComponent<eng::Image>();
@@ -81,7 +81,8 @@ void buildStart(eng::Scene& s) {
         MainMenuStatics::levelNo = progress::readLevels();
     });
     button(s, c, "Next", {200, 500}, "Sample.next", [&app] { app.loadScene(1); });
-    button(s, c, "Locked", {200, 600}, "Sample.locked", [&title] { title.text = "unlocked?"; }).interactable = false;
+    button(s, c, "Locked", {200, 600}, "Sample.locked", [&title] { title.text = "unlocked?"; }).interactable =
+        false;
 
     auto& bar = s.create("Bar", &c);
     bar.addComponent<eng::UiRect>().place({0, 0}, {800, 200}, 400, 40);

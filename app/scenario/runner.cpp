@@ -12,33 +12,37 @@ namespace {
 
 // The settings store of one run: every call goes to the store the runner keeps across runs.
 class SessionPrefs : public eng::Prefs {
-public:
+  public:
     explicit SessionPrefs(eng::Prefs& store) : store_(store) {}
     int getInt(const std::string& key, int defaultValue) override { return store_.getInt(key, defaultValue); }
     void setInt(const std::string& key, int value) override { store_.setInt(key, value); }
     bool hasKey(const std::string& key) override { return store_.hasKey(key); }
 
-private:
+  private:
     eng::Prefs& store_;
 };
 
 // Hands the log lines written while a run is torn down (disable and destroy steps) to the runner's tail.
 // It is the run's first system, so it goes while the log is still there.
 class LastLines : public eng::System {
-public:
+  public:
     LastLines(eng::Application& app, LogTail& tail) : app_(app), tail_(tail) {}
     ~LastLines() override { tail_.drain(app_.log()); }
 
-private:
+  private:
     eng::Application& app_;
     LogTail& tail_;
 };
 
-std::string quoted(const Step& s) { return "\"" + s.text + "\""; }
+std::string quoted(const Step& s) {
+    return "\"" + s.text + "\"";
+}
 
 }  // namespace
 
-Extensions::Extensions() { defineBuiltinSteps(steps_); }
+Extensions::Extensions() {
+    defineBuiltinSteps(steps_);
+}
 
 void Extensions::addContributor(std::string key, Contributor fn) {
     const auto& builtin = builtinSnapshotKeys();
@@ -70,7 +74,8 @@ void Runner::startRun() {
     if (setup_.registerScenes) setup_.registerScenes(app);
     for (const auto& hook : ext_.runHooks()) hook(app);
     if (!app.hasScene(setup_.firstScene))
-        throw std::runtime_error("no scene is registered at build index " + std::to_string(setup_.firstScene));
+        throw std::runtime_error("no scene is registered at build index " +
+                                 std::to_string(setup_.firstScene));
     app.start(setup_.firstScene);
     log_.drain(app.log());
 }
@@ -118,20 +123,22 @@ int Runner::run(const Script& script, std::string_view source) {
         try {
             if (spec == nullptr) throw StepFailed("unknown step '" + step.word + "'");
             if (!spec->action)
-                throw StepFailed(spec->unavailable.empty() ? step.word + " is not available" : spec->unavailable);
+                throw StepFailed(spec->unavailable.empty() ? step.word + " is not available"
+                                                           : spec->unavailable);
             spec->action(*this, step);
         } catch (const StepFailed& e) {
             err_ << source << ':' << step.line << ": " << quoted(step) << ": " << e.what() << '\n';
             return 2;
         } catch (const std::exception& e) {
-            err_ << source << ':' << step.line << ": " << quoted(step) << ": internal error: " << e.what() << '\n';
+            err_ << source << ':' << step.line << ": " << quoted(step) << ": internal error: " << e.what()
+                 << '\n';
             return 1;
         }
         if (stop_ == Stop::None) continue;
         const bool more = i + 1 < script.steps.size();
         if (stop_ == Stop::FrameLimit) {
-            err_ << source << ':' << step.line << ": stopped after " << framesRun_ << " frames (the frame limit)"
-                 << (more ? "; the steps after it did not run" : "") << '\n';
+            err_ << source << ':' << step.line << ": stopped after " << framesRun_
+                 << " frames (the frame limit)" << (more ? "; the steps after it did not run" : "") << '\n';
             return 0;
         }
         if (more) err_ << source << ':' << step.line << ": the game quit; the steps after it did not run\n";

@@ -24,7 +24,7 @@ namespace hr::scenario {
 using RunHook = std::function<void(eng::Application&)>;
 
 class Extensions {
-public:
+  public:
     // The built-in steps of the format, with their actions (`autopilot` without one).
     Extensions();
 
@@ -40,7 +40,7 @@ public:
     const std::vector<RunHook>& runHooks() const { return runHooks_; }
     const std::vector<RunHook>& frameHooks() const { return frameHooks_; }
 
-private:
+  private:
     StepTable steps_;
     std::vector<NamedContributor> contributors_;
     std::vector<RunHook> runHooks_, frameHooks_;
@@ -59,7 +59,7 @@ struct RunSetup {
 };
 
 class Runner {
-public:
+  public:
     Runner(RunSetup setup, const Extensions& ext, std::ostream& out, std::ostream& err);
     ~Runner();
     Runner(const Runner&) = delete;
@@ -85,7 +85,7 @@ public:
     void note(const Step& step, std::string_view text);
     bool stopped() const { return stop_ != Stop::None; }
 
-private:
+  private:
     enum class Stop { None, Quit, FrameLimit };
     void startRun();
 

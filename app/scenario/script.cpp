@@ -1,15 +1,18 @@
 #include "app/scenario/script.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 #include <optional>
 
 namespace hr::scenario {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
@@ -54,7 +57,8 @@ std::string joinChoices(const std::vector<std::string>& c, const char* sep) {
 // Checks one argument; an empty string when it is good.
 std::string checkArg(const StepSpec& spec, const Arg& a, std::string_view token, double& value) {
     switch (a.kind) {
-        case Arg::Kind::Text: return {};
+        case Arg::Kind::Text:
+            return {};
         case Arg::Kind::Integer: {
             const auto n = readInteger(token);
             if (!n || *n < a.min || *n > a.max)
@@ -105,19 +109,23 @@ std::string parseArgs(const StepSpec& spec, std::string_view rest, Step& step) {
         std::size_t extra = 0;
         while (!nextWord(rest).empty()) ++extra;
         if (want == 0) return fmt::format("{} takes no values ({})", spec.word, spec.usage());
-        return fmt::format("{} takes {} value{} ({}), not {}", spec.word, want, want == 1 ? "" : "s", spec.usage(),
-                           want + extra);
+        return fmt::format("{} takes {} value{} ({}), not {}", spec.word, want, want == 1 ? "" : "s",
+                           spec.usage(), want + extra);
     }
     return {};
 }
 
 }  // namespace
 
-Arg Arg::text(std::string name) { return Arg{Kind::Text, std::move(name), 0, 0, {}}; }
+Arg Arg::text(std::string name) {
+    return Arg{Kind::Text, std::move(name), 0, 0, {}};
+}
 Arg Arg::integer(std::string name, long min, long max) {
     return Arg{Kind::Integer, std::move(name), static_cast<double>(min), static_cast<double>(max), {}};
 }
-Arg Arg::number(std::string name, double min, double max) { return Arg{Kind::Number, std::move(name), min, max, {}}; }
+Arg Arg::number(std::string name, double min, double max) {
+    return Arg{Kind::Number, std::move(name), min, max, {}};
+}
 Arg Arg::choice(std::string name, std::vector<std::string> choices) {
     return Arg{Kind::Choice, std::move(name), 0, 0, std::move(choices)};
 }
@@ -157,7 +165,8 @@ Script parseScript(std::string_view source, const StepTable& table) {
         source.remove_prefix(nl == std::string_view::npos ? source.size() : nl + 1);
 
         std::string_view body = raw;
-        if (const std::size_t hash = body.find('#'); hash != std::string_view::npos) body = body.substr(0, hash);
+        if (const std::size_t hash = body.find('#'); hash != std::string_view::npos)
+            body = body.substr(0, hash);
         body = trim(body);
         if (body.empty()) continue;
 

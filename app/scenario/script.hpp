@@ -18,7 +18,7 @@ struct Step;
 using StepAction = std::function<void(Runner&, const Step&)>;
 
 class StepFailed : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -26,8 +26,8 @@ public:
 struct Arg {
     enum class Kind { Text, Integer, Number, Choice };
     Kind kind = Kind::Number;
-    std::string name;                   // as the usage line shows it: "N", "X", "NAME"
-    double min = 0, max = 0;            // Integer and Number, both inclusive
+    std::string name;                  // as the usage line shows it: "N", "X", "NAME"
+    double min = 0, max = 0;           // Integer and Number, both inclusive
     std::vector<std::string> choices;  // Choice
 
     // The rest of the line, spaces included; must not be empty, and must be the last argument.
@@ -51,11 +51,11 @@ struct StepSpec {
 
 // One line of a scenario, parsed and checked.
 struct Step {
-    int line = 0;                    // 1-based line number in the file
-    std::string text;                // the line without its comment, trimmed
+    int line = 0;      // 1-based line number in the file
+    std::string text;  // the line without its comment, trimmed
     std::string word;
-    std::vector<std::string> args;   // as written; a Text argument is the rest of the line
-    std::vector<double> values;      // per argument: its value for Integer and Number, else 0
+    std::vector<std::string> args;  // as written; a Text argument is the rest of the line
+    std::vector<double> values;     // per argument: its value for Integer and Number, else 0
 
     const std::string& arg(std::size_t i) const { return args.at(i); }
     double number(std::size_t i) const { return values.at(i); }
@@ -64,7 +64,7 @@ struct Step {
 
 // The step words a runner knows, each with its grammar and (maybe) its action.
 class StepTable {
-public:
+  public:
     // Adds a word, or replaces the grammar and action of one already there.
     void define(StepSpec spec);
     // Gives a defined word its action; a std::logic_error for a word that is not defined.
@@ -72,7 +72,7 @@ public:
     const StepSpec* find(std::string_view word) const;
     const std::map<std::string, StepSpec, std::less<>>& all() const { return specs_; }
 
-private:
+  private:
     std::map<std::string, StepSpec, std::less<>> specs_;
 };
 

@@ -13,9 +13,12 @@ namespace {
 
 const char* modeName(MainMenuStatics::mode m) {
     switch (m) {
-        case MainMenuStatics::mode::checkpoint: return "checkpoint";
-        case MainMenuStatics::mode::challenging: return "challenging";
-        case MainMenuStatics::mode::free: return "free";
+        case MainMenuStatics::mode::checkpoint:
+            return "checkpoint";
+        case MainMenuStatics::mode::challenging:
+            return "challenging";
+        case MainMenuStatics::mode::free:
+            return "free";
     }
     return "?";
 }
@@ -76,9 +79,9 @@ void addUi(eng::Application& app, Json& out) {
 }  // namespace
 
 const std::vector<std::string>& builtinSnapshotKeys() {
-    static const std::vector<std::string> keys{"run",     "frame",   "time",    "scene",  "timeScale",
-                                               "audio",   "statics", "settings", "objects", "texts",
-                                               "images",  "buttons", "log"};
+    static const std::vector<std::string> keys{"run",    "frame",   "time",     "scene",   "timeScale",
+                                               "audio",  "statics", "settings", "objects", "texts",
+                                               "images", "buttons", "log"};
     return keys;
 }
 
@@ -126,7 +129,8 @@ void roundFloats(Json& j) {
         for (auto& e : j) roundFloats(e);
 }
 
-Json takeSnapshot(eng::Application& app, int run, const std::vector<NamedContributor>& contributors, LogTail& log) {
+Json takeSnapshot(eng::Application& app, int run, const std::vector<NamedContributor>& contributors,
+                  LogTail& log) {
     Json s = Json::object();
     const eng::Time& t = app.time();
     s["run"] = run;

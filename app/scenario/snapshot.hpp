@@ -29,7 +29,7 @@ const std::vector<std::string>& builtinSnapshotKeys();
 // The log lines since the last snapshot, with runs of one line collapsed. Read after every frame, so a
 // line is kept even when the log's ring wraps between two snapshots.
 class LogTail {
-public:
+  public:
     // Takes the lines the log has written since the last drain.
     void drain(const eng::Log& log);
     // A new run's log starts again from its first line.
@@ -38,7 +38,7 @@ public:
     Json take();
     void add(std::string line);
 
-private:
+  private:
     std::uint64_t cursor_ = 0;
     std::uint64_t lost_ = 0;
     std::vector<std::pair<std::string, std::uint64_t>> runs_;
@@ -48,6 +48,7 @@ private:
 void roundFloats(Json& j);
 
 // The whole snapshot of the run: built-in fields, then each contributor's field, then the log.
-Json takeSnapshot(eng::Application& app, int run, const std::vector<NamedContributor>& contributors, LogTail& log);
+Json takeSnapshot(eng::Application& app, int run, const std::vector<NamedContributor>& contributors,
+                  LogTail& log);
 
 }  // namespace hr::scenario

@@ -1,7 +1,8 @@
 #include "app/scenario/steps.hpp"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "app/scenario/runner.hpp"
 #include "app/scenario/ui_paths.hpp"
@@ -73,8 +74,8 @@ void keyAny(Runner& r, const Step&) {
 }
 
 void drive(Runner&, const Step& s) {
-    eng::input().setDrive({static_cast<float>(s.number(0)), static_cast<float>(s.number(1)),
-                           static_cast<float>(s.number(2))});
+    eng::input().setDrive(
+        {static_cast<float>(s.number(0)), static_cast<float>(s.number(1)), static_cast<float>(s.number(2))});
 }
 
 void tilt(Runner&, const Step& s) {
@@ -83,9 +84,13 @@ void tilt(Runner&, const Step& s) {
     eng::input().setAcceleration(a);
 }
 
-void frames(Runner& r, const Step& s) { r.runFrames(s.integer(0)); }
+void frames(Runner& r, const Step& s) {
+    r.runFrames(s.integer(0));
+}
 
-void wait(Runner& r, const Step& s) { r.runFrames(std::lround(s.number(0) / r.frameTime())); }
+void wait(Runner& r, const Step& s) {
+    r.runFrames(std::lround(s.number(0) / r.frameTime()));
+}
 
 }  // namespace
 
@@ -109,7 +114,8 @@ void defineBuiltinSteps(StepTable& t) {
               "driving input, held until changed",
               drive,
               {}});
-    t.define({"tilt", {A::number("X", -1, 1)}, "the accelerometer's x component, held until changed", tilt, {}});
+    t.define(
+        {"tilt", {A::number("X", -1, 1)}, "the accelerometer's x component, held until changed", tilt, {}});
     t.define({"frames", {A::integer("N", 0, kMaxStepFrames)}, "runs N frames", frames, {}});
     t.define({"wait",
               {A::number("S", 0, kMaxWaitSeconds)},
@@ -129,7 +135,11 @@ void defineBuiltinSteps(StepTable& t) {
                   r.note(s, fmt::format("newrun: run {} starts", r.runNumber()));
               },
               {}});
-    t.define({"dump", {}, "prints one JSON snapshot on a line of its own", [](Runner& r, const Step&) { r.dump(); }, {}});
+    t.define({"dump",
+              {},
+              "prints one JSON snapshot on a line of its own",
+              [](Runner& r, const Step&) { r.dump(); },
+              {}});
 }
 
 }  // namespace hr::scenario

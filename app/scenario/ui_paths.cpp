@@ -14,8 +14,8 @@ ButtonMatch findButton(eng::Application& app, std::string_view name) {
         if (shown.button != nullptr || o.destroyed()) return;
         auto* b = o.getComponent<eng::Button>();
         if (b == nullptr) return;
-        const bool match = o.name() == name || b->binding == name || o.path() == name ||
-                           snapshotPath(app, o) == name;
+        const bool match =
+            o.name() == name || b->binding == name || o.path() == name || snapshotPath(app, o) == name;
         if (!match) return;
         if (o.activeInHierarchy())
             shown = {b, true};
