@@ -27,7 +27,7 @@ void press(Runner& r, const Step& s) {
     eng::Application& app = r.app();
     const std::string& name = s.arg(0);
     const ButtonMatch m = findButton(app, name);
-    std::string what;
+    std::string what, target;
     if (m.button == nullptr) {
         what = "no button matches";
     } else {
@@ -45,6 +45,7 @@ void press(Runner& r, const Step& s) {
             if (hit.button == m.button) {
                 what = fmt::format("{} at {},{}", path, c.x, c.y);
                 if (!m.button->binding.empty()) what += " (" + m.button->binding + ")";
+                if (m.button->onClick) target = path;
             } else {
                 what = fmt::format("{} at {},{} is covered by {}", path, c.x, c.y, under(app, c));
             }
@@ -52,7 +53,11 @@ void press(Runner& r, const Step& s) {
         }
     }
     r.note(s, fmt::format("press {}: {}", name, what));
+    const std::uint64_t before = eng::ui().presses();
     r.runFrames(1);
+    // Something the UI does not hold (the ad banner, the immediate-mode panel) may take the press.
+    if (!target.empty() && !r.stopped() && eng::ui().presses() == before)
+        r.note(s, fmt::format("press {}: the press did not reach {}", name, target));
 }
 
 void click(Runner& r, const Step& s) {

@@ -199,10 +199,22 @@ TEST_F(RunnerTest, WhatCoversAButtonTakesItsPress) {
          "shows the cover",
          [](Runner& r, const Step&) { r.app().activeScene().find("Canvas/Cover")->setActive(true); },
          {}});
+    ext.steps().define({"banner",
+                        {},
+                        "a rectangle above the UI takes every press",
+                        [](Runner&, const Step&) { eng::ui().setBlocker([](eng::Vec2) { return true; }); },
+                        {}});
     const Outcome o = run("cover\npress Go\ndump\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(seen.goPresses, 0);
     EXPECT_TRUE(logHas(o.snapshots().at(0), "press Go: Canvas/Go at 500,450 is covered by Canvas/Cover"));
+
+    const Outcome b = run("banner\npress Go\ndump\n");
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(seen.goPresses, 0);
+    const Json snap = b.snapshots().at(0);
+    EXPECT_TRUE(logHas(snap, "press Go: Canvas/Go at 500,450 (Test.go)"));
+    EXPECT_TRUE(logHas(snap, "press Go: the press did not reach Canvas/Go"));
 }
 
 TEST_F(RunnerTest, BackHoldsTheBackKeyForExactlyNFrames) {
@@ -352,4 +364,11 @@ TEST_F(RunnerTest, ARunWithoutItsFirstSceneDoesNotStart) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "");
     EXPECT_NE(o.err.find("no scene is registered at build index 0"), std::string::npos);
+}
+
+TEST_F(RunnerTest, TextThatIsNotUtf8StillPrintsALine) {
+    ext.addContributor("bytes", [](eng::Application&) { return Json("caf\xe9"); });
+    const Outcome o = run("dump\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.snapshots().at(0)["bytes"], "caf\xef\xbf\xbd");  // U+FFFD in place of the stray byte
 }
