@@ -87,10 +87,10 @@ int runScenarioFile(const Options& o) {
 std::string scenarioStepsHelp() {
     std::string s = "\nScenario steps (one a line, '#' starts a comment):\n";
     const scenario::Extensions ext = scenario::gameExtensions();
-    for (const auto& [word, spec] : ext.steps().all()) {
-        std::string usage = spec.usage();
+    for (const auto& [word, def] : ext.steps().all()) {
+        std::string usage = def.usage();
         if (usage.size() < 32) usage.resize(32, ' ');
-        s += "  " + usage + " " + spec.help + "\n";
+        s += "  " + usage + " " + def.help + "\n";
     }
     return s;
 }

@@ -119,13 +119,13 @@ int Runner::run(const Script& script, std::string_view source) {
     }
     for (std::size_t i = 0; i < script.steps.size(); ++i) {
         const Step& step = script.steps[i];
-        const StepSpec* spec = ext_.steps().find(step.word);
+        const StepDef* def = ext_.steps().find(step.word);
         try {
-            if (spec == nullptr) throw StepFailed("unknown step '" + step.word + "'");
-            if (!spec->action)
-                throw StepFailed(spec->unavailable.empty() ? step.word + " is not available"
-                                                           : spec->unavailable);
-            spec->action(*this, step);
+            if (def == nullptr) throw StepFailed("unknown step '" + step.word + "'");
+            if (!def->action)
+                throw StepFailed(def->unavailable.empty() ? step.word + " is not available"
+                                                          : def->unavailable);
+            def->action(*this, step);
         } catch (const StepFailed& e) {
             err_ << source << ':' << step.line << ": " << quoted(step) << ": " << e.what() << '\n';
             return 2;

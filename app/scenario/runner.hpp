@@ -3,7 +3,7 @@
 // frame time and prints a JSON snapshot for each `dump`.
 //
 // Extension points (Extensions), so that later layers plug in without editing the runner:
-//   steps().define(StepSpec)          a new step word with its grammar and action
+//   steps().define(StepDef)          a new step word with its grammar and action
 //   steps().setAction(word, action)   an action for a word the parser already knows (`autopilot`)
 //   addContributor(key, fn)           one more field in every snapshot, after the built-in ones
 //   onNewRun(hook)                    called for every new Application, before its first scene starts

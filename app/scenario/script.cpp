@@ -55,7 +55,7 @@ std::string joinChoices(const std::vector<std::string>& c, const char* sep) {
 }
 
 // Checks one argument; an empty string when it is good.
-std::string checkArg(const StepSpec& spec, const Arg& a, std::string_view token, double& value) {
+std::string checkArg(const StepDef& def, const Arg& a, std::string_view token, double& value) {
     switch (a.kind) {
         case Arg::Kind::Text:
             return {};
@@ -78,18 +78,18 @@ std::string checkArg(const StepSpec& spec, const Arg& a, std::string_view token,
         case Arg::Kind::Choice:
             for (const auto& c : a.choices)
                 if (token == c) return {};
-            return fmt::format("{} takes {}, not '{}'", spec.word, joinChoices(a.choices, " or "), token);
+            return fmt::format("{} takes {}, not '{}'", def.word, joinChoices(a.choices, " or "), token);
     }
     return {};
 }
 
 // Parses the words after the step word; an empty string when the line is good.
-std::string parseArgs(const StepSpec& spec, std::string_view rest, Step& step) {
-    const std::size_t want = spec.args.size();
+std::string parseArgs(const StepDef& def, std::string_view rest, Step& step) {
+    const std::size_t want = def.args.size();
     step.args.clear();
     step.values.assign(want, 0.0);
     for (std::size_t i = 0; i < want; ++i) {
-        const Arg& a = spec.args[i];
+        const Arg& a = def.args[i];
         std::string_view token;
         if (a.kind == Arg::Kind::Text) {
             token = trim(rest);
@@ -99,18 +99,18 @@ std::string parseArgs(const StepSpec& spec, std::string_view rest, Step& step) {
         }
         if (token.empty()) {
             const std::string what = a.kind == Arg::Kind::Choice ? joinChoices(a.choices, " or ") : a.name;
-            if (want == 1) return fmt::format("{} needs {} ({})", spec.word, what, spec.usage());
-            return fmt::format("{} needs {} values ({}), not {}", spec.word, want, spec.usage(), i);
+            if (want == 1) return fmt::format("{} needs {} ({})", def.word, what, def.usage());
+            return fmt::format("{} needs {} values ({}), not {}", def.word, want, def.usage(), i);
         }
         step.args.emplace_back(token);
-        if (std::string e = checkArg(spec, a, token, step.values[i]); !e.empty()) return e;
+        if (std::string e = checkArg(def, a, token, step.values[i]); !e.empty()) return e;
     }
     if (!trim(rest).empty()) {
         std::size_t extra = 0;
         while (!nextWord(rest).empty()) ++extra;
-        if (want == 0) return fmt::format("{} takes no values ({})", spec.word, spec.usage());
-        return fmt::format("{} takes {} value{} ({}), not {}", spec.word, want, want == 1 ? "" : "s",
-                           spec.usage(), want + extra);
+        if (want == 0) return fmt::format("{} takes no values ({})", def.word, def.usage());
+        return fmt::format("{} takes {} value{} ({}), not {}", def.word, want, want == 1 ? "" : "s",
+                           def.usage(), want + extra);
     }
     return {};
 }
@@ -130,29 +130,29 @@ Arg Arg::choice(std::string name, std::vector<std::string> choices) {
     return Arg{Kind::Choice, std::move(name), 0, 0, std::move(choices)};
 }
 
-std::string StepSpec::usage() const {
+std::string StepDef::usage() const {
     std::string u = word;
     for (const Arg& a : args) u += " " + (a.kind == Arg::Kind::Choice ? joinChoices(a.choices, "|") : a.name);
     return u;
 }
 
-void StepTable::define(StepSpec spec) {
-    for (std::size_t i = 0; i + 1 < spec.args.size(); ++i)
-        if (spec.args[i].kind == Arg::Kind::Text)
-            throw std::logic_error("step '" + spec.word + "': a text argument must come last");
-    std::string word = spec.word;
-    specs_[word] = std::move(spec);
+void StepTable::define(StepDef def) {
+    for (std::size_t i = 0; i + 1 < def.args.size(); ++i)
+        if (def.args[i].kind == Arg::Kind::Text)
+            throw std::logic_error("step '" + def.word + "': a text argument must come last");
+    std::string word = def.word;
+    defs_[word] = std::move(def);
 }
 
 void StepTable::setAction(std::string_view word, StepAction action) {
-    auto it = specs_.find(word);
-    if (it == specs_.end()) throw std::logic_error("no scenario step '" + std::string(word) + "' to act on");
+    auto it = defs_.find(word);
+    if (it == defs_.end()) throw std::logic_error("no scenario step '" + std::string(word) + "' to act on");
     it->second.action = std::move(action);
 }
 
-const StepSpec* StepTable::find(std::string_view word) const {
-    auto it = specs_.find(word);
-    return it == specs_.end() ? nullptr : &it->second;
+const StepDef* StepTable::find(std::string_view word) const {
+    auto it = defs_.find(word);
+    return it == defs_.end() ? nullptr : &it->second;
 }
 
 Script parseScript(std::string_view source, const StepTable& table) {
@@ -176,10 +176,10 @@ Script parseScript(std::string_view source, const StepTable& table) {
         std::string_view rest = body;
         step.word = std::string(nextWord(rest));
         std::string error;
-        if (const StepSpec* spec = table.find(step.word); spec == nullptr) {
+        if (const StepDef* def = table.find(step.word); def == nullptr) {
             error = fmt::format("unknown step '{}'", step.word);
         } else {
-            error = parseArgs(*spec, rest, step);
+            error = parseArgs(*def, rest, step);
         }
         if (error.empty()) {
             script.steps.push_back(std::move(step));

@@ -1,6 +1,6 @@
 #pragma once
 // Scenario files: one step a line, '#' starts a comment, blank lines are ignored. Each step word declares
-// its arguments once (StepSpec), so the whole file is checked before anything runs, and later layers add
+// its arguments once (StepDef), so the whole file is checked before anything runs, and later layers add
 // words or give a word its action without touching the parser.
 #include <functional>
 #include <map>
@@ -37,7 +37,7 @@ struct Arg {
     static Arg choice(std::string name, std::vector<std::string> choices);
 };
 
-struct StepSpec {
+struct StepDef {
     std::string word;
     std::vector<Arg> args;
     std::string help;  // one line: what the step does
@@ -66,14 +66,14 @@ struct Step {
 class StepTable {
   public:
     // Adds a word, or replaces the grammar and action of one already there.
-    void define(StepSpec spec);
+    void define(StepDef def);
     // Gives a defined word its action; a std::logic_error for a word that is not defined.
     void setAction(std::string_view word, StepAction action);
-    const StepSpec* find(std::string_view word) const;
-    const std::map<std::string, StepSpec, std::less<>>& all() const { return specs_; }
+    const StepDef* find(std::string_view word) const;
+    const std::map<std::string, StepDef, std::less<>>& all() const { return defs_; }
 
   private:
-    std::map<std::string, StepSpec, std::less<>> specs_;
+    std::map<std::string, StepDef, std::less<>> defs_;
 };
 
 struct LineError {
