@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <fmt/format.h>
 
 #include "engine/physics/bullet_access.hpp"
@@ -514,15 +515,71 @@ void World::setGravity(const Vec3& g) {
 Vec3 World::gravity() const { return impl_->settings.gravity; }
 
 // ---- Ray casts ----
+// Bullet tests a ray against a convex shape iteratively, and against a very large box (a ground slab) that
+// misses or lands centimetres off in single precision. Boxes, alone or in a compound, are tested here exactly;
+// everything else is left to Bullet.
 
 namespace {
+
+bool isBox(const btCollisionShape* s) { return s->getShapeType() == BOX_SHAPE_PROXYTYPE; }
+
+bool hasBox(const btCollisionShape* s) {
+    if (isBox(s)) return true;
+    if (s->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* c = static_cast<const btCompoundShape*>(s);
+    for (int i = 0; i < c->getNumChildShapes(); ++i)
+        if (isBox(c->getChildShape(i))) return true;
+    return false;
+}
+
+struct Hit {
+    const btCollisionObject* object = nullptr;
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+};
+
+// The slab test in the box's own frame. A ray that starts inside the box does not hit it, as with Bullet's
+// own convex ray test.
+void rayBox(const btCollisionObject* o, const btBoxShape& box, const btTransform& t, const btVector3& from,
+            const btVector3& to, Hit& best) {
+    const btVector3 a = t.invXform(from), d = t.invXform(to) - a;
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    btScalar lo = 0, hi = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(d[i]) < btScalar(1e-12)) {
+            if (a[i] < -half[i] || a[i] > half[i]) return;
+            continue;
+        }
+        btScalar near = (-half[i] - a[i]) / d[i], far = (half[i] - a[i]) / d[i], s = -1;
+        if (near > far) {
+            std::swap(near, far);
+            s = 1;
+        }
+        if (near > lo) {
+            lo = near;
+            axis = i;
+            side = s;
+        }
+        hi = std::min(hi, far);
+        if (lo > hi) return;
+    }
+    if (axis < 0 || lo >= best.fraction) return;
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    best = {o, lo, t.getBasis() * n};
+}
 
 struct FilteredClosestRay : btCollisionWorld::ClosestRayResultCallback {
     const World::Impl& impl;
     const RayFilter& filter;
+    mutable std::vector<const btCollisionObject*> withBoxes;  // tested exactly after Bullet's pass
 
     FilteredClosestRay(const btVector3& from, const btVector3& to, const World::Impl& i, const RayFilter& f)
-        : ClosestRayResultCallback(from, to), impl(i), filter(f) {}
+        : ClosestRayResultCallback(from, to), impl(i), filter(f) {
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override;
 };
@@ -531,11 +588,17 @@ struct FilteredClosestRay : btCollisionWorld::ClosestRayResultCallback {
 
 bool FilteredClosestRay::needsCollision(btBroadphaseProxy* proxy) const {
     if (!(proxy->m_collisionFilterGroup & filter.kinds)) return false;
-    const std::uint32_t index = World::Impl::indexOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const std::uint32_t index = World::Impl::indexOf(object);
     if (index >= impl.slots.size()) return false;
     const BodyId id = impl.idOf(index);
     if (filter.ignore && id == filter.ignore) return false;
-    return !filter.accept || filter.accept(id, impl.slots[index].key);
+    if (filter.accept && !filter.accept(id, impl.slots[index].key)) return false;
+    if (hasBox(object->getCollisionShape())) {
+        withBoxes.push_back(object);
+        return false;
+    }
+    return true;
 }
 
 std::optional<RayHit> World::rayCast(const Vec3& from, const Vec3& to, const RayFilter& filter) const {
@@ -543,14 +606,42 @@ std::optional<RayHit> World::rayCast(const Vec3& from, const Vec3& to, const Ray
     if (!std::isfinite(a.length2()) || !std::isfinite(b.length2()) || (b - a).length2() <= 0) return std::nullopt;
     FilteredClosestRay ray(a, b, *impl_, filter);
     impl_->world.rayTest(a, b, ray);
-    if (!ray.hasHit()) return std::nullopt;
-    const std::uint32_t index = Impl::indexOf(ray.m_collisionObject);
+
+    Hit best;
+    if (ray.hasHit()) best = {ray.m_collisionObject, ray.m_closestHitFraction, ray.m_hitNormalWorld};
+    const btTransform fromT(btQuaternion::getIdentity(), a), toT(btQuaternion::getIdentity(), b);
+    for (const btCollisionObject* o : ray.withBoxes) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& t = o->getWorldTransform();
+        if (isBox(shape)) {
+            rayBox(o, *static_cast<const btBoxShape*>(shape), t, a, b, best);
+            continue;
+        }
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            const btCollisionShape* child = compound->getChildShape(i);
+            const btTransform childT = t * compound->getChildTransform(i);
+            if (isBox(child)) {
+                rayBox(o, *static_cast<const btBoxShape*>(child), childT, a, b, best);
+                continue;
+            }
+            btCollisionWorld::ClosestRayResultCallback one(a, b);
+            one.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+            one.m_closestHitFraction = best.fraction;
+            btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), child, childT, one);
+            if (one.hasHit() && one.m_closestHitFraction < best.fraction)
+                best = {o, one.m_closestHitFraction, one.m_hitNormalWorld};
+        }
+    }
+    if (!best.object) return std::nullopt;
+
+    const std::uint32_t index = Impl::indexOf(best.object);
     RayHit hit;
     hit.body = impl_->idOf(index);
     hit.key = impl_->slots[index].key;
-    hit.point = fromBullet(ray.m_hitPointWorld);
-    hit.normal = fromBullet(ray.m_hitNormalWorld.normalized());
-    hit.fraction = ray.m_closestHitFraction;
+    hit.point = fromBullet(a.lerp(b, best.fraction));
+    hit.normal = fromBullet(best.normal.normalized());
+    hit.fraction = best.fraction;
     return hit;
 }
 
