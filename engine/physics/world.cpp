@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -64,6 +65,15 @@ bool anyPoints(const btManifoldArray& manifolds) {
 }
 
 constexpr std::uint32_t kNoSlot = 0xffffffffu;
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A pose a caller hands in at run time: finite, with a rotation that can be normalised.
+bool usable(const Pose& p) {
+    const Quat& q = p.rotation;
+    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    return finite(p.position) && std::isfinite(n) && n > 1e-12f;
+}
 
 }  // namespace
 
@@ -170,9 +180,12 @@ struct World::Impl {
         if (stepping) throw std::logic_error(fmt::format("physics world: {} called during a step", what));
     }
 
-    // The rigid body of a dynamic body, woken so that what is done to it takes effect; null otherwise.
-    btRigidBody* dynamicBody(BodyId id, const char* what) {
+    // The rigid body of a dynamic body, woken so that what is done to it takes effect; null otherwise, and
+    // for a vector that is not finite.
+    btRigidBody* dynamicBody(BodyId id, const char* what, std::initializer_list<Vec3> args) {
         requireUnlocked(what);
+        for (const Vec3& v : args)
+            if (!finite(v)) return nullptr;
         Slot* s = find(id);
         if (!s || s->kind != BodyKind::Dynamic) return nullptr;
         s->rigid->activate(true);
@@ -196,6 +209,7 @@ BodyId World::createBody(const BodyDef& def) {
     if (std::string problem = validate(def); !problem.empty())
         throw std::invalid_argument(fmt::format("physics body (key {}): {}", def.key, problem));
 
+    detail::BuiltShapes shapes = detail::buildShapes(def);
     std::uint32_t index;
     if (!impl_->freeSlots.empty()) {
         index = impl_->freeSlots.back();
@@ -207,7 +221,7 @@ BodyId World::createBody(const BodyDef& def) {
     Impl::Slot& s = impl_->slots[index];
     s.kind = def.kind;
     s.key = def.key;
-    s.shapes = detail::buildShapes(def);
+    s.shapes = std::move(shapes);
     s.frameInverse = s.shapes.frame.inverse();
     const btTransform start = impl_->bodyTransform(s, def.pose);
 
@@ -306,7 +320,7 @@ bool World::isEnabled(BodyId id) const {
 bool World::setPose(BodyId id, const Pose& pose) {
     impl_->requireUnlocked("setPose");
     Impl::Slot* s = impl_->find(id);
-    if (!s) return false;
+    if (!s || !usable(pose)) return false;
     const btTransform t = impl_->bodyTransform(*s, pose);
     s->object->setWorldTransform(t);
     // The interpolation transform is where Bullet measures a kinematic body's motion from: setting it too
@@ -324,9 +338,13 @@ bool World::setPose(BodyId id, const Pose& pose) {
 bool World::moveKinematic(BodyId id, const Pose& pose) {
     impl_->requireUnlocked("moveKinematic");
     Impl::Slot* s = impl_->find(id);
-    if (!s || s->kind != BodyKind::Kinematic) return false;
-    s->object->setWorldTransform(impl_->bodyTransform(*s, pose));
-    if (s->enabled) impl_->world.updateSingleAabb(s->object.get());
+    if (!s || s->kind != BodyKind::Kinematic || !usable(pose)) return false;
+    const btTransform t = impl_->bodyTransform(*s, pose);
+    s->object->setWorldTransform(t);
+    if (s->enabled)
+        impl_->world.updateSingleAabb(s->object.get());
+    else
+        s->object->setInterpolationWorldTransform(t);  // outside the world it pushes nothing: a plain placement
     return true;
 }
 
@@ -356,37 +374,37 @@ std::optional<Vec3> World::velocityAt(BodyId id, const Vec3& worldPoint) const {
 }
 
 bool World::setLinearVelocity(BodyId id, const Vec3& v) {
-    btRigidBody* b = impl_->dynamicBody(id, "setLinearVelocity");
+    btRigidBody* b = impl_->dynamicBody(id, "setLinearVelocity", {v});
     if (b) b->setLinearVelocity(toBullet(v));
     return b != nullptr;
 }
 bool World::setAngularVelocity(BodyId id, const Vec3& w) {
-    btRigidBody* b = impl_->dynamicBody(id, "setAngularVelocity");
+    btRigidBody* b = impl_->dynamicBody(id, "setAngularVelocity", {w});
     if (b) b->setAngularVelocity(toBullet(w));
     return b != nullptr;
 }
 bool World::applyForce(BodyId id, const Vec3& force) {
-    btRigidBody* b = impl_->dynamicBody(id, "applyForce");
+    btRigidBody* b = impl_->dynamicBody(id, "applyForce", {force});
     if (b) b->applyCentralForce(toBullet(force));
     return b != nullptr;
 }
 bool World::applyForceAt(BodyId id, const Vec3& force, const Vec3& worldPoint) {
-    btRigidBody* b = impl_->dynamicBody(id, "applyForceAt");
+    btRigidBody* b = impl_->dynamicBody(id, "applyForceAt", {force, worldPoint});
     if (b) b->applyForce(toBullet(force), toBullet(worldPoint) - b->getCenterOfMassPosition());
     return b != nullptr;
 }
 bool World::applyTorque(BodyId id, const Vec3& torque) {
-    btRigidBody* b = impl_->dynamicBody(id, "applyTorque");
+    btRigidBody* b = impl_->dynamicBody(id, "applyTorque", {torque});
     if (b) b->applyTorque(toBullet(torque));
     return b != nullptr;
 }
 bool World::applyImpulse(BodyId id, const Vec3& impulse) {
-    btRigidBody* b = impl_->dynamicBody(id, "applyImpulse");
+    btRigidBody* b = impl_->dynamicBody(id, "applyImpulse", {impulse});
     if (b) b->applyCentralImpulse(toBullet(impulse));
     return b != nullptr;
 }
 bool World::applyImpulseAt(BodyId id, const Vec3& impulse, const Vec3& worldPoint) {
-    btRigidBody* b = impl_->dynamicBody(id, "applyImpulseAt");
+    btRigidBody* b = impl_->dynamicBody(id, "applyImpulseAt", {impulse, worldPoint});
     if (b) b->applyImpulse(toBullet(impulse), toBullet(worldPoint) - b->getCenterOfMassPosition());
     return b != nullptr;
 }
@@ -503,6 +521,7 @@ bool World::isStepping() const { return impl_->stepping; }
 
 void World::setGravity(const Vec3& g) {
     impl_->requireUnlocked("setGravity");
+    if (!finite(g)) return;
     impl_->settings.gravity = g;
     impl_->world.setGravity(toBullet(g));
     for (Impl::Slot& s : impl_->slots)

@@ -13,7 +13,7 @@
 //   reads events() after each step, in the hook that advance() calls between steps, where the world is
 //   unlocked again and anything may be changed (a body disabled, time stopped by returning false).
 // - Handles: every call that takes a BodyId checks it. A stale or null handle changes nothing: mutators
-//   return false and queries return an empty optional.
+//   return false and queries return an empty optional. So does a pose or vector that is not finite.
 // - Determinism: the same calls give bit-identical poses on the same binary.
 // - Threads: one thread at a time; all of it runs on the engine's main thread.
 #include <cstdint>
@@ -112,7 +112,7 @@ public:
     // The closest body hit by the segment from `from` to `to` that the filter lets through.
     std::optional<RayHit> rayCast(const Vec3& from, const Vec3& to, const RayFilter& filter = {}) const;
 
-    void setGravity(const Vec3& g);
+    void setGravity(const Vec3& g);  // ignored when not finite
     Vec3 gravity() const;
 
     // Opaque: defined where the world is built.

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "physics_fixture.hpp"
@@ -19,6 +21,7 @@ struct FloorCase {
     float top;          // the floor's height at x = 0.5, z = 0.5
     bool flat = true;   // a ball balanced on a round top would roll off
 };
+void PrintTo(const FloorCase& c, std::ostream* os) { *os << c.name; }
 
 // A 20 x 20 quad at y = 1 as two triangles.
 TriangleMeshShape flatMesh() {
@@ -105,6 +108,7 @@ struct RestCase {
     std::vector<ShapeDef> shapes;
     float restingY;  // of the body's frame, on a ground whose top is y = 0
 };
+void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
 
 class Resting : public testing::TestWithParam<RestCase> {};
 
@@ -185,6 +189,41 @@ TEST(RayCast, FollowsItsFilter) {
     EXPECT_FALSE(s.world.rayCast({0, 10, 0}, {0, 10, 0})) << "an empty segment hits nothing";
 }
 
+TEST(RayCast, MeetsAVeryLargeSlabExactlyEverywhere) {
+    // Bullet's own test for convex shapes misses a third of these rays in single precision.
+    World world;
+    world.createBody(boxBody(BodyKind::Static, {2000, 0.5f, 2000}, at(0, -0.5f, 0), 1));
+    BodyDef compound = boxBody(BodyKind::Static, {1, 1, 1}, at(0, 0, 0), 2);
+    compound.shapes = {{BoxShape{{1500, 0.5f, 10}}, at(0, 0.5f, 3000)}, {SphereShape{1}, at(0, 0, -3000)}};
+    world.createBody(compound);
+    int misses = 0;
+    float worst = 0;
+    for (float z = -1990; z < 1990; z += 7.3f) {
+        const float x = z * 0.37f;
+        const auto hit = world.rayCast({x, 0.85f, z}, {x, -0.05f, z});
+        if (!hit) {
+            ++misses;
+            continue;
+        }
+        worst = std::max(worst, std::fabs(hit->point.y));
+        EXPECT_NEAR(hit->normal.y, 1.0f, 1e-5f);
+    }
+    EXPECT_EQ(misses, 0);
+    EXPECT_LT(worst, 1e-4f);
+    // Boxes inside a compound are met exactly too, and its other shapes still count.
+    const auto onBox = world.rayCast({1400, 5, 3005}, {1400, -5, 3005});
+    ASSERT_TRUE(onBox);
+    EXPECT_EQ(onBox->key, 2u);
+    EXPECT_NEAR(onBox->point.y, 1.0f, 1e-4f);
+    const auto onSphere = world.rayCast({0, 5, -3000}, {0, -5, -3000});
+    ASSERT_TRUE(onSphere);
+    EXPECT_NEAR(onSphere->point.y, 1.0f, 1e-3f);
+    const auto sideways = world.rayCast({-1600, 0.7f, 3000}, {-1400, 0.7f, 3000});
+    ASSERT_TRUE(sideways);
+    EXPECT_NEAR(sideways->point.x, -1500.0f, 1e-2f);
+    EXPECT_NEAR(sideways->normal.x, -1.0f, 1e-5f);
+}
+
 // ---- Bad definitions ----
 
 struct BadCase {
@@ -192,6 +231,7 @@ struct BadCase {
     BodyDef def;
     std::string message;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 BodyDef with(BodyKind kind, ShapeGeometry g) {
     BodyDef d;

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "physics_fixture.hpp"
@@ -60,6 +62,7 @@ struct Case {
     std::vector<std::uint64_t> enterSteps;
     int stays;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 void restingBox(Scene& s) {
     s.trigger = s.world.createBody(boxBody(BodyKind::Trigger, {1, 1, 1}, at(0, 0, 0), kTriggerKey));

@@ -61,6 +61,24 @@ TEST(BodyHandles, MutatorsThatDoNotFitTheKindAreRefused) {
     EXPECT_EQ(world.linearVelocity(volume), (Vec3{}));
 }
 
+TEST(BodyHandles, PosesAndVectorsThatAreNotFiniteAreRefusedAndChangeNothing) {
+    World world(weightless());
+    const BodyId box = world.createBody(boxBody(BodyKind::Dynamic, {1, 1, 1}, at(1, 2, 3), 5));
+    const BodyId mover = world.createBody(boxBody(BodyKind::Kinematic, {1, 1, 1}, at(9, 0, 0), 6));
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(world.setPose(box, at(nan, 0, 0)));
+    EXPECT_FALSE(world.setPose(box, {{0, 0, 0}, {0, 0, 0, 0}}));
+    EXPECT_FALSE(world.moveKinematic(mover, at(0, inf, 0)));
+    EXPECT_FALSE(world.setLinearVelocity(box, {0, nan, 0}));
+    EXPECT_FALSE(world.applyForceAt(box, {1, 0, 0}, {inf, 0, 0}));
+    world.setGravity({nan, 0, 0});
+    world.step();
+    EXPECT_EQ(world.pose(box)->position, (Vec3{1, 2, 3}));
+    EXPECT_EQ(world.pose(mover)->position, (Vec3{9, 0, 0}));
+    EXPECT_EQ(*world.linearVelocity(box), (Vec3{}));
+    EXPECT_EQ(world.gravity(), (Vec3{}));
+}
+
 TEST(Stepping, RunsTheStepsThatTheScaledTimeMakesDue) {
     World world(weightless());
     int steps = 0;

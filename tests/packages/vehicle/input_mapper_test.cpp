@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "packages/vehicle/input_mapper.hpp"
@@ -34,6 +36,7 @@ struct MapCase {
     float speed;  // the truck's forward speed
     DriveInput expected;
 };
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
 
 class Mapping : public testing::TestWithParam<MapCase> {};
 

@@ -1,6 +1,8 @@
 // The truck on a flat road: it stands, accelerates to its top speed, steers both ways, brakes and reverses.
 #include <stdexcept>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "truck_fixture.hpp"
@@ -55,6 +57,7 @@ struct TurnCase {
     float steer;
     Vec3 sideways;  // the world direction it should drift towards
 };
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
 
 class Turns : public testing::TestWithParam<TurnCase> {};
 
