@@ -2,13 +2,13 @@
 // 150 trigger volumes, the truck driving a wide circle through a ring of the triggers.
 // Goal: a median under 0.1 ms a step on one core. The median of the individual steps is the counter
 // "median_us"; the benchmark's own time is the mean.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "engine/physics/world.hpp"
 #include "packages/vehicle/cargo.hpp"
@@ -38,9 +38,11 @@ struct Level {
         // 299 more static colliders off the path: rocks, posts and kerbs inside and outside the circle.
         for (int i = 0; i < 299; ++i) {
             const float a = 2 * kPi * static_cast<float>(i) / 299.0f;
-            const float r = i % 2 ? kCircle + 12 + static_cast<float>(i % 7) * 3 : kCircle - 14 - static_cast<float>(i % 5) * 4;
+            const float r = i % 2 ? kCircle + 12 + static_cast<float>(i % 7) * 3
+                                  : kCircle - 14 - static_cast<float>(i % 5) * 4;
             BodyDef d;
-            d.pose = {{r * std::cos(a), 0.5f, r * std::sin(a)}, Quat::euler(0, static_cast<float>(i) * 13.0f, 0)};
+            d.pose = {{r * std::cos(a), 0.5f, r * std::sin(a)},
+                      Quat::euler(0, static_cast<float>(i) * 13.0f, 0)};
             d.key = 100 + static_cast<std::uint64_t>(i);
             if (i % 3 == 0)
                 d.shapes = {{CylinderShape{0.4f, 3}, at(0, 1)}};
@@ -66,7 +68,8 @@ struct Level {
         std::uint64_t key = 10;
         for (float z : {2.2f, 1.1f, 0.0f})
             for (float x : {-0.55f, 0.55f})
-                cargo.push_back(world.createBody(vehicle::cargoBody(crate, truck->bedPose(x, z, crate.halfExtents.y + 0.01f), key++)));
+                cargo.push_back(world.createBody(
+                    vehicle::cargoBody(crate, truck->bedPose(x, z, crate.halfExtents.y + 0.01f), key++)));
         for (int i = 0; i < 500; ++i) {  // settle and get up to speed
             steer();
             step();
@@ -81,8 +84,10 @@ struct Level {
         const float a = std::atan2(pose.position.z, pose.position.x) + 15.0f / kCircle;
         const Vec3 ahead = pose.inverse().transformPoint({kCircle * std::cos(a), 0, kCircle * std::sin(a)});
         const float toRight = std::atan2(-ahead.x, ahead.z);
-        const float wheel = std::atan(2 * 4.55f * std::sin(toRight) / 15.0f) / (truck->spec().maxSteerDegrees * kDegToRad);
-        truck->setInput({std::clamp(0.3f * (8 - truck->forwardSpeed()), 0.0f, 1.0f), 0, std::clamp(wheel, -1.0f, 1.0f)});
+        const float wheel =
+            std::atan(2 * 4.55f * std::sin(toRight) / 15.0f) / (truck->spec().maxSteerDegrees * kDegToRad);
+        truck->setInput(
+            {std::clamp(0.3f * (8 - truck->forwardSpeed()), 0.0f, 1.0f), 0, std::clamp(wheel, -1.0f, 1.0f)});
     }
 
     void step() {
@@ -100,9 +105,11 @@ void BM_LevelStep(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         level.step();
         const auto t1 = std::chrono::steady_clock::now();
-        if (micros.size() < micros.capacity()) micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (micros.size() < micros.capacity())
+            micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
-    std::nth_element(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(micros.size() / 2), micros.end());
+    std::nth_element(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(micros.size() / 2),
+                     micros.end());
     state.counters["median_us"] = micros.empty() ? 0 : micros[micros.size() / 2];
     state.counters["speed_mps"] = level.truck->forwardSpeed();
     state.counters["trigger_entries"] = static_cast<double>(level.triggerHits);

@@ -1,16 +1,22 @@
 #include "engine/physics/body_def.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
-
-#include <fmt/format.h>
 
 namespace eng::phys {
 namespace {
 
-bool finite(float f) { return std::isfinite(f); }
-bool finite(const Vec3& v) { return finite(v.x) && finite(v.y) && finite(v.z); }
-bool positive(float f) { return finite(f) && f > 0; }
+bool finite(float f) {
+    return std::isfinite(f);
+}
+bool finite(const Vec3& v) {
+    return finite(v.x) && finite(v.y) && finite(v.z);
+}
+bool positive(float f) {
+    return finite(f) && f > 0;
+}
 
 // A rotation must be finite and not the zero quaternion; any other length is normalised when it is used.
 std::string checkPose(const Pose& p) {
@@ -60,7 +66,8 @@ struct ShapeChecker {
             if (!finite(s.vertices[i])) return fmt::format("vertex {} is not finite", i);
         for (std::size_t i = 0; i < s.indices.size(); ++i)
             if (s.indices[i] >= s.vertices.size())
-                return fmt::format("index {} is {}, beyond the {} vertices", i, s.indices[i], s.vertices.size());
+                return fmt::format("index {} is {}, beyond the {} vertices", i, s.indices[i],
+                                   s.vertices.size());
         return {};
     }
     std::string operator()(const HeightFieldShape& s) const {
@@ -70,7 +77,8 @@ struct ShapeChecker {
         if (!positive(s.spacing)) return "spacing must be positive and finite";
         const auto expected = static_cast<std::size_t>(s.columns) * static_cast<std::size_t>(s.rows);
         if (s.heights.size() != expected)
-            return fmt::format("has {} heights, {} x {} needs {}", s.heights.size(), s.columns, s.rows, expected);
+            return fmt::format("has {} heights, {} x {} needs {}", s.heights.size(), s.columns, s.rows,
+                               expected);
         for (std::size_t i = 0; i < s.heights.size(); ++i)
             if (!finite(s.heights[i])) return fmt::format("height {} is not finite", i);
         return {};

@@ -63,8 +63,8 @@ struct ShapeDef {
 struct BodyDef {
     BodyKind kind = BodyKind::Static;
     std::vector<ShapeDef> shapes;
-    Pose pose;               // the body's frame in the world
-    std::uint64_t key = 0;   // the caller's, handed back in events and ray hits
+    Pose pose;              // the body's frame in the world
+    std::uint64_t key = 0;  // the caller's, handed back in events and ray hits
 
     // Dynamic bodies only.
     float mass = 1.0f;
@@ -72,7 +72,7 @@ struct BodyDef {
     // the body's frame, wherever its centre of mass lies; velocities are those of the centre of mass.
     std::optional<Vec3> centerOfMass;
     Vec3 linearVelocity;
-    Vec3 angularVelocity;  // radians per second, world axes
+    Vec3 angularVelocity;          // radians per second, world axes
     float linearDamping = 0.0f;    // 0..1
     float angularDamping = 0.05f;  // 0..1
     // A dynamic body at rest for a while stops being simulated until something touches it. Bodies that are

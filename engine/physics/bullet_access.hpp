@@ -15,11 +15,21 @@ btDiscreteDynamicsWorld& bulletWorld(World& world);
 // The rigid body of a static, kinematic or dynamic body; null for a trigger or a stale handle.
 btRigidBody* bulletRigidBody(World& world, BodyId id);
 
-inline btVector3 toBullet(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline btQuaternion toBullet(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline btTransform toBullet(const Pose& p) { return btTransform(toBullet(p.rotation), toBullet(p.position)); }
-inline Vec3 fromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline Quat fromBullet(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btVector3 toBullet(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion toBullet(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline btTransform toBullet(const Pose& p) {
+    return btTransform(toBullet(p.rotation), toBullet(p.position));
+}
+inline Vec3 fromBullet(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat fromBullet(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 inline Pose fromBullet(const btTransform& t) {
     btQuaternion q;
     t.getBasis().getRotation(q);

@@ -15,8 +15,12 @@ btTransform localTransform(const Pose& p) {
 
 // Volumes weigh the shapes when the centre of mass is left to us; a hull counts by its bounds.
 struct Volume {
-    float operator()(const BoxShape& s) const { return 8 * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z; }
-    float operator()(const SphereShape& s) const { return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius; }
+    float operator()(const BoxShape& s) const {
+        return 8 * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z;
+    }
+    float operator()(const SphereShape& s) const {
+        return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius;
+    }
     float operator()(const CapsuleShape& s) const {
         return kPi * s.radius * s.radius * (s.height - 2 * s.radius) + (*this)(SphereShape{s.radius});
     }
@@ -47,7 +51,9 @@ struct Maker {
     btCollisionShape* operator()(const BoxShape& s) {
         return keep(std::make_unique<btBoxShape>(toBullet(s.halfExtents)));
     }
-    btCollisionShape* operator()(const SphereShape& s) { return keep(std::make_unique<btSphereShape>(s.radius)); }
+    btCollisionShape* operator()(const SphereShape& s) {
+        return keep(std::make_unique<btSphereShape>(s.radius));
+    }
     btCollisionShape* operator()(const CapsuleShape& s) {
         return keep(std::make_unique<btCapsuleShape>(s.radius, s.height - 2 * s.radius));
     }
@@ -66,8 +72,9 @@ struct Maker {
         for (const Vec3& v : s.vertices) mesh->vertices.insert(mesh->vertices.end(), {v.x, v.y, v.z});
         mesh->indices.assign(s.indices.begin(), s.indices.end());
         mesh->array = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(mesh->indices.size() / 3), mesh->indices.data(), static_cast<int>(3 * sizeof(int)),
-            static_cast<int>(s.vertices.size()), mesh->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+            static_cast<int>(mesh->indices.size() / 3), mesh->indices.data(),
+            static_cast<int>(3 * sizeof(int)), static_cast<int>(s.vertices.size()), mesh->vertices.data(),
+            static_cast<int>(3 * sizeof(btScalar)));
         auto* array = mesh->array.get();
         out.meshes.push_back(std::move(mesh));
         return keep(std::make_unique<btBvhTriangleMeshShape>(array, true, true));
@@ -79,7 +86,8 @@ struct Maker {
             lo = std::min(lo, h);
             hi = std::max(hi, h);
         }
-        auto field = std::make_unique<btHeightfieldTerrainShape>(s.columns, s.rows, heights->data(), lo, hi, 1, false);
+        auto field =
+            std::make_unique<btHeightfieldTerrainShape>(s.columns, s.rows, heights->data(), lo, hi, 1, false);
         field->setLocalScaling(btVector3(s.spacing, 1, s.spacing));
         natural.setOrigin(btVector3(0.5f * static_cast<float>(s.columns - 1) * s.spacing, 0.5f * (lo + hi),
                                     0.5f * static_cast<float>(s.rows - 1) * s.spacing));
@@ -110,8 +118,8 @@ BuiltShapes buildShapes(const BodyDef& def) {
         }
     }
 
-    const bool single = def.shapes.size() == 1 &&
-                        (!dynamic || !def.centerOfMass || *def.centerOfMass == def.shapes.front().local.position);
+    const bool single = def.shapes.size() == 1 && (!dynamic || !def.centerOfMass ||
+                                                   *def.centerOfMass == def.shapes.front().local.position);
     if (single) {
         Maker make{out};
         out.root = std::visit(make, def.shapes.front().geometry);

@@ -1,9 +1,9 @@
 #pragma once
 // Inside the physics layer: turns a body definition's shapes into the Bullet shapes the body owns.
+#include <btBulletDynamicsCommon.h>
+
 #include <memory>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/body_def.hpp"
 

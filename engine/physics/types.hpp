@@ -38,14 +38,17 @@ struct Pose {
 };
 
 // Static bodies never move by simulation (they can be placed with setPose). Kinematic bodies are moved by the
-// caller and push dynamic bodies without being pushed back. Dynamic bodies are simulated. Triggers are volumes
-// that report dynamic and kinematic bodies passing through them and push nothing.
+// caller and push dynamic bodies without being pushed back. Dynamic bodies are simulated. Triggers are
+// volumes that report dynamic and kinematic bodies passing through them and push nothing.
 enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic, Trigger };
 
 // A set of kinds, for ray-cast filters.
 using KindMask = std::uint8_t;
-constexpr KindMask kindBit(BodyKind k) { return static_cast<KindMask>(1u << static_cast<unsigned>(k)); }
-constexpr KindMask kSolidKinds = kindBit(BodyKind::Static) | kindBit(BodyKind::Kinematic) | kindBit(BodyKind::Dynamic);
+constexpr KindMask kindBit(BodyKind k) {
+    return static_cast<KindMask>(1u << static_cast<unsigned>(k));
+}
+constexpr KindMask kSolidKinds =
+    kindBit(BodyKind::Static) | kindBit(BodyKind::Kinematic) | kindBit(BodyKind::Dynamic);
 constexpr KindMask kAllKinds = kSolidKinds | kindBit(BodyKind::Trigger);
 
 enum class EventKind : std::uint8_t {
@@ -76,7 +79,7 @@ struct RayHit {
 // Which bodies a ray can hit. By default every solid body; triggers only when their kind is in `kinds`.
 struct RayFilter {
     KindMask kinds = kSolidKinds;
-    BodyId ignore;                                         // e.g. the body the ray starts in
+    BodyId ignore;                                          // e.g. the body the ray starts in
     std::function<bool(BodyId, std::uint64_t key)> accept;  // optional: false skips the body
 };
 

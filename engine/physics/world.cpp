@@ -9,14 +9,14 @@
 // - Ray casts.
 #include "engine/physics/world.hpp"
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <stdexcept>
-
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <fmt/format.h>
 
 #include "engine/physics/bullet_access.hpp"
 #include "engine/physics/shape_builder.hpp"
@@ -27,15 +27,21 @@ namespace {
 // ---- Collision groups ----
 // A body's group is its kind's bit. Static bodies meet only dynamic ones (Bullet has nothing to solve between
 // static and kinematic bodies); triggers meet only what moves, so a coin on the ground costs nothing.
-int groupOf(BodyKind k) { return kindBit(k); }
+int groupOf(BodyKind k) {
+    return kindBit(k);
+}
 int maskOf(BodyKind k) {
     constexpr int s = kindBit(BodyKind::Static), kin = kindBit(BodyKind::Kinematic),
                   d = kindBit(BodyKind::Dynamic), t = kindBit(BodyKind::Trigger);
     switch (k) {
-        case BodyKind::Static: return d;
-        case BodyKind::Kinematic: return d | t;
-        case BodyKind::Dynamic: return s | kin | d | t;
-        case BodyKind::Trigger: return d | kin;
+        case BodyKind::Static:
+            return d;
+        case BodyKind::Kinematic:
+            return d | t;
+        case BodyKind::Dynamic:
+            return s | kin | d | t;
+        case BodyKind::Trigger:
+            return d | kin;
     }
     return 0;
 }
@@ -66,7 +72,9 @@ bool anyPoints(const btManifoldArray& manifolds) {
 
 constexpr std::uint32_t kNoSlot = 0xffffffffu;
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // A pose a caller hands in at run time: finite, with a rotation that can be normalised.
 bool usable(const Pose& p) {
@@ -87,7 +95,8 @@ struct World::Impl {
         BodyKind kind = BodyKind::Static;
         std::uint64_t key = 0;
         detail::BuiltShapes shapes;
-        std::unique_ptr<btCollisionObject> object;  // a btRigidBody, or a btPairCachingGhostObject for a trigger
+        std::unique_ptr<btCollisionObject>
+            object;  // a btRigidBody, or a btPairCachingGhostObject for a trigger
         btRigidBody* rigid = nullptr;
         btTransform frameInverse = btTransform::getIdentity();  // body frame from the Bullet object's
     };
@@ -159,7 +168,8 @@ struct World::Impl {
     // Wakes the bodies that touched or overlapped slot `index` in the last step: they may rest on it.
     void wakeNeighbours(std::uint32_t index) {
         auto wake = [&](std::uint32_t other) {
-            if (other < slots.size() && slots[other].live && slots[other].rigid) slots[other].rigid->activate(true);
+            if (other < slots.size() && slots[other].live && slots[other].rigid)
+                slots[other].rigid->activate(true);
         };
         for (const Pair& p : lastContacts) {
             if (p.a == index) wake(p.b);
@@ -230,7 +240,8 @@ BodyId World::createBody(const BodyDef& def) {
         ghost->setCollisionShape(s.shapes.root);
         ghost->setWorldTransform(start);
         // Static as far as Bullet's islands and bound updates go: a trigger moves only through setPose.
-        ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+        ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                 btCollisionObject::CF_STATIC_OBJECT);
         ghost->forceActivationState(ISLAND_SLEEPING);
         s.object = std::move(ghost);
         s.rigid = nullptr;
@@ -281,8 +292,12 @@ bool World::destroyBody(BodyId id) {
     return true;
 }
 
-bool World::isValid(BodyId id) const { return impl_->find(id) != nullptr; }
-std::size_t World::bodyCount() const { return impl_->liveCount; }
+bool World::isValid(BodyId id) const {
+    return impl_->find(id) != nullptr;
+}
+std::size_t World::bodyCount() const {
+    return impl_->liveCount;
+}
 
 std::optional<BodyKind> World::kind(BodyId id) const {
     const Impl::Slot* s = impl_->find(id);
@@ -344,7 +359,8 @@ bool World::moveKinematic(BodyId id, const Pose& pose) {
     if (s->enabled)
         impl_->world.updateSingleAabb(s->object.get());
     else
-        s->object->setInterpolationWorldTransform(t);  // outside the world it pushes nothing: a plain placement
+        s->object->setInterpolationWorldTransform(
+            t);  // outside the world it pushes nothing: a plain placement
     return true;
 }
 
@@ -370,7 +386,8 @@ std::optional<Vec3> World::velocityAt(BodyId id, const Vec3& worldPoint) const {
     const Impl::Slot* s = impl_->find(id);
     if (!s) return std::nullopt;
     if (!s->rigid) return Vec3{};
-    return fromBullet(s->rigid->getVelocityInLocalPoint(toBullet(worldPoint) - s->rigid->getCenterOfMassPosition()));
+    return fromBullet(
+        s->rigid->getVelocityInLocalPoint(toBullet(worldPoint) - s->rigid->getCenterOfMassPosition()));
 }
 
 bool World::setLinearVelocity(BodyId id, const Vec3& v) {
@@ -514,10 +531,18 @@ void World::Impl::collectEvents() {
     lastContacts.swap(contacts);
 }
 
-std::span<const ContactEvent> World::events() const { return impl_->events; }
-std::uint64_t World::stepCount() const { return impl_->steps; }
-float World::fixedStep() const { return impl_->settings.fixedStep; }
-bool World::isStepping() const { return impl_->stepping; }
+std::span<const ContactEvent> World::events() const {
+    return impl_->events;
+}
+std::uint64_t World::stepCount() const {
+    return impl_->steps;
+}
+float World::fixedStep() const {
+    return impl_->settings.fixedStep;
+}
+bool World::isStepping() const {
+    return impl_->stepping;
+}
 
 void World::setGravity(const Vec3& g) {
     impl_->requireUnlocked("setGravity");
@@ -531,16 +556,20 @@ void World::setGravity(const Vec3& g) {
         }
 }
 
-Vec3 World::gravity() const { return impl_->settings.gravity; }
+Vec3 World::gravity() const {
+    return impl_->settings.gravity;
+}
 
 // ---- Ray casts ----
 // Bullet tests a ray against a convex shape iteratively, and against a very large box (a ground slab) that
-// misses or lands centimetres off in single precision. Boxes, alone or in a compound, are tested here exactly;
-// everything else is left to Bullet.
+// misses or lands centimetres off in single precision. Boxes, alone or in a compound, are tested here
+// exactly; everything else is left to Bullet.
 
 namespace {
 
-bool isBox(const btCollisionShape* s) { return s->getShapeType() == BOX_SHAPE_PROXYTYPE; }
+bool isBox(const btCollisionShape* s) {
+    return s->getShapeType() == BOX_SHAPE_PROXYTYPE;
+}
 
 bool hasBox(const btCollisionShape* s) {
     if (isBox(s)) return true;
@@ -622,7 +651,8 @@ bool FilteredClosestRay::needsCollision(btBroadphaseProxy* proxy) const {
 
 std::optional<RayHit> World::rayCast(const Vec3& from, const Vec3& to, const RayFilter& filter) const {
     const btVector3 a = toBullet(from), b = toBullet(to);
-    if (!std::isfinite(a.length2()) || !std::isfinite(b.length2()) || (b - a).length2() <= 0) return std::nullopt;
+    if (!std::isfinite(a.length2()) || !std::isfinite(b.length2()) || (b - a).length2() <= 0)
+        return std::nullopt;
     FilteredClosestRay ray(a, b, *impl_, filter);
     impl_->world.rayTest(a, b, ray);
 
@@ -647,7 +677,8 @@ std::optional<RayHit> World::rayCast(const Vec3& from, const Vec3& to, const Ray
             btCollisionWorld::ClosestRayResultCallback one(a, b);
             one.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
             one.m_closestHitFraction = best.fraction;
-            btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), child, childT, one);
+            btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), child, childT,
+                                            one);
             if (one.hasHit() && one.m_closestHitFraction < best.fraction)
                 best = {o, one.m_closestHitFraction, one.m_hitNormalWorld};
         }
@@ -666,7 +697,9 @@ std::optional<RayHit> World::rayCast(const Vec3& from, const Vec3& to, const Ray
 
 // ---- Bullet access for packages ----
 
-btDiscreteDynamicsWorld& bulletWorld(World& world) { return world.impl_->world; }
+btDiscreteDynamicsWorld& bulletWorld(World& world) {
+    return world.impl_->world;
+}
 
 btRigidBody* bulletRigidBody(World& world, BodyId id) {
     World::Impl::Slot* s = world.impl_->find(id);

@@ -2,13 +2,16 @@
 // The physics world: rigid bodies and trigger volumes on Bullet, stepped at a fixed rate.
 //
 // Contract
-// - Time: advance() takes the frame's scaled delta and runs the fixed steps that are due (1/50 s each, at most
+// - Time: advance() takes the frame's scaled delta and runs the fixed steps that are due (1/50 s each, at
+// most
 //   maxStepsPerAdvance per call so that a slow frame cannot spiral). A delta of 0 (time scale 0) runs none.
 // - Events: each step produces its events, in this order: trigger entries, trigger stays (every step a pair
 //   overlaps, the step of entry included, after the entries), collision entries. Within each group they are
 //   sorted by slot index, so the order never depends on addresses. A body's shapes together count as one
 //   collider. Trigger events involve a dynamic or kinematic body; static bodies and other triggers are not
-//   reported.
+//   reported. A pair counts as overlapping or touching while its contact manifolds hold any point. A body that
+//   has fallen asleep keeps its pairs; a trigger or floor moved away by setPose wakes the bodies it had, but a
+//   trigger moved onto a sleeping body reports it only once something wakes it (a truck never sleeps).
 // - Locking: the world is locked while Bullet steps. It never calls game code from inside a step; the caller
 //   reads events() after each step, in the hook that advance() calls between steps, where the world is
 //   unlocked again and anything may be changed (a body disabled, time stopped by returning false).
@@ -37,7 +40,7 @@ struct WorldSettings {
 };
 
 class World {
-public:
+  public:
     explicit World(const WorldSettings& settings = {});
     ~World();
     World(const World&) = delete;
@@ -93,10 +96,10 @@ public:
 
     // ---- Stepping ----
 
-    // Adds scaledDelta (seconds of scaled game time) to the accumulator and runs the steps that are due. After
-    // each step afterStep, if given, is called with the world unlocked and that step's events in events();
-    // returning false stops the remaining steps of this call (the whole steps still due are dropped). Steps
-    // beyond maxStepsPerAdvance are dropped the same way. Returns the number of steps run.
+    // Adds scaledDelta (seconds of scaled game time) to the accumulator and runs the steps that are due.
+    // After each step afterStep, if given, is called with the world unlocked and that step's events in
+    // events(); returning false stops the remaining steps of this call (the whole steps still due are
+    // dropped). Steps beyond maxStepsPerAdvance are dropped the same way. Returns the number of steps run.
     int advance(float scaledDelta, const std::function<bool()>& afterStep = {});
     // Runs one fixed step now, outside the accumulator.
     void step();
@@ -118,7 +121,7 @@ public:
     // Opaque: defined where the world is built.
     struct Impl;
 
-private:
+  private:
     friend btDiscreteDynamicsWorld& bulletWorld(World& world);
     friend btRigidBody* bulletRigidBody(World& world, BodyId id);
     std::unique_ptr<Impl> impl_;

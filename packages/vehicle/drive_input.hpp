@@ -12,7 +12,9 @@ struct DriveInput {
 
     // Each value brought into its range; anything not finite counts as 0.
     DriveInput clamped() const {
-        auto fit = [](float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; };
+        auto fit = [](float v, float lo, float hi) {
+            return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
+        };
         return {fit(throttle, -1, 1), fit(brake, 0, 1), fit(steer, -1, 1)};
     }
     friend bool operator==(const DriveInput&, const DriveInput&) = default;

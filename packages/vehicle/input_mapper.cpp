@@ -4,9 +4,13 @@ namespace vehicle {
 namespace {
 
 // Moves `value` towards `target` by at most `step`.
-float approach(float value, float target, float step) { return value + std::clamp(target - value, -step, step); }
+float approach(float value, float target, float step) {
+    return value + std::clamp(target - value, -step, step);
+}
 
-float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
+float finiteOr0(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
 
 // A digital left/right pair as a steering value that ramps while held and straightens faster when let go.
 float ramp(float current, bool left, bool right, float steerRate, float returnRate, float dt) {
@@ -28,21 +32,25 @@ DriveInput InputMapper::update(const PlayerControls& c, SteeringScheme scheme, f
     else
         wheelAngle_ = approach(wheelAngle_, 0, t.wheelReturnPerSecond * dt);
 
-    buttonSteer_ = scheme == SteeringScheme::Touch
-                       ? ramp(buttonSteer_, c.leftButton, c.rightButton, t.buttonSteerPerSecond, t.buttonReturnPerSecond, dt)
-                       : approach(buttonSteer_, 0, t.buttonReturnPerSecond * dt);
+    buttonSteer_ = scheme == SteeringScheme::Touch ? ramp(buttonSteer_, c.leftButton, c.rightButton,
+                                                          t.buttonSteerPerSecond, t.buttonReturnPerSecond, dt)
+                                                   : approach(buttonSteer_, 0, t.buttonReturnPerSecond * dt);
     keySteer_ = ramp(keySteer_, c.keyLeft, c.keyRight, t.buttonSteerPerSecond, t.buttonReturnPerSecond, dt);
 
     float steer = keySteer_;
     switch (scheme) {
-        case SteeringScheme::Wheel: steer += wheelAngle_ / lock; break;
+        case SteeringScheme::Wheel:
+            steer += wheelAngle_ / lock;
+            break;
         case SteeringScheme::Tilt: {
             const float x = finiteOr0(c.accelerometerX);
             const float past = std::fabs(x) - t.tiltDeadZone;
             if (past > 0) steer += std::copysign(std::min(past / (t.tiltFullLock - t.tiltDeadZone), 1.0f), x);
             break;
         }
-        case SteeringScheme::Touch: steer += buttonSteer_; break;
+        case SteeringScheme::Touch:
+            steer += buttonSteer_;
+            break;
     }
 
     // Pedals and keys: the brake stops a truck that rolls forward and reverses one that does not.

@@ -23,33 +23,33 @@ constexpr SteeringScheme schemeFor(bool steeringWheelMode, bool accelerometerSte
 
 // The raw controls, as the input layer and the on-screen widgets report them, held until changed.
 struct PlayerControls {
-    bool wheelHeld = false;       // a finger is on the on-screen wheel
-    float wheelDragAngle = 0;     // degrees the drag has turned it to, positive clockwise (to the right)
-    float accelerometerX = 0;     // in g; positive when the device is tilted to the right
-    bool leftButton = false;      // the touch scheme's steering buttons
+    bool wheelHeld = false;    // a finger is on the on-screen wheel
+    float wheelDragAngle = 0;  // degrees the drag has turned it to, positive clockwise (to the right)
+    float accelerometerX = 0;  // in g; positive when the device is tilted to the right
+    bool leftButton = false;   // the touch scheme's steering buttons
     bool rightButton = false;
-    bool gasPedal = false;        // on-screen pedals, in every scheme
+    bool gasPedal = false;  // on-screen pedals, in every scheme
     bool brakePedal = false;
-    bool keyUp = false;           // arrow keys and WASD
+    bool keyUp = false;  // arrow keys and WASD
     bool keyDown = false;
     bool keyLeft = false;
     bool keyRight = false;
     DriveInput gamepad;
-    DriveInput scripted;          // a scenario's drive line, or the autopilot
+    DriveInput scripted;  // a scenario's drive line, or the autopilot
 };
 
 struct MapperTuning {
-    float wheelLockDegrees = 180;     // the on-screen wheel's turn for full steering
+    float wheelLockDegrees = 180;      // the on-screen wheel's turn for full steering
     float wheelReturnPerSecond = 540;  // degrees per second back to the middle once let go
-    float tiltDeadZone = 0.05f;       // g of tilt that do not steer
-    float tiltFullLock = 0.45f;       // g of tilt for full steering
-    float buttonSteerPerSecond = 3;   // how fast a held button or key steers (full range per second)
-    float buttonReturnPerSecond = 6;  // how fast that steering straightens once let go
-    float reverseBelowSpeed = 0.5f;   // m/s: slower than this, the brake pedal and the down key reverse
+    float tiltDeadZone = 0.05f;        // g of tilt that do not steer
+    float tiltFullLock = 0.45f;        // g of tilt for full steering
+    float buttonSteerPerSecond = 3;    // how fast a held button or key steers (full range per second)
+    float buttonReturnPerSecond = 6;   // how fast that steering straightens once let go
+    float reverseBelowSpeed = 0.5f;    // m/s: slower than this, the brake pedal and the down key reverse
 };
 
 class InputMapper {
-public:
+  public:
     explicit InputMapper(const MapperTuning& tuning = {}) : tuning_(tuning) {}
 
     // Once a frame, with the frame's time in seconds and the truck's forward speed (m/s, negative backwards).
@@ -59,7 +59,7 @@ public:
     float wheelAngle() const { return wheelAngle_; }
     const MapperTuning& tuning() const { return tuning_; }
 
-private:
+  private:
     MapperTuning tuning_;
     float wheelAngle_ = 0;
     float buttonSteer_ = 0;

@@ -1,9 +1,9 @@
 #include "packages/vehicle/truck.hpp"
 
-#include <stdexcept>
-
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <fmt/format.h>
+
+#include <stdexcept>
 
 #include "engine/physics/bullet_access.hpp"
 
@@ -17,33 +17,40 @@ using eng::phys::World;
 
 namespace {
 
-// Throttle against the way the truck rolls brakes it, until it is slower than this; then it drives the other way.
+// Throttle against the way the truck rolls brakes it, until it is slower than this; then it drives the other
+// way.
 constexpr float kDirectionChangeSpeed = 1.0f;
 
 // Full force well below the top speed, falling to none at it.
-float governor(float speed, float top, float band) { return std::clamp((top - speed) / band, 0.0f, 1.0f); }
+float governor(float speed, float top, float band) {
+    return std::clamp((top - speed) / band, 0.0f, 1.0f);
+}
 
 std::string check(const TruckSpec& s) {
     auto positive = [](float v) { return std::isfinite(v) && v > 0; };
     auto notNegative = [](float v) { return std::isfinite(v) && v >= 0; };
     if (s.wheels.empty()) return "it has no wheels";
     if (!positive(s.wheelRadius)) return "wheel radius must be positive";
-    if (!positive(s.suspensionRestLength) || !notNegative(s.suspensionTravel)) return "suspension lengths must be positive";
+    if (!positive(s.suspensionRestLength) || !notNegative(s.suspensionTravel))
+        return "suspension lengths must be positive";
     if (!positive(s.suspensionStiffness) || !notNegative(s.suspensionCompressionDamping) ||
         !notNegative(s.suspensionReboundDamping) || !positive(s.maxSuspensionForce))
         return "suspension stiffness, damping and force limit must be positive";
     if (!positive(s.tireGrip)) return "tyre grip must be positive";
-    if (!std::isfinite(s.rollInfluence) || s.rollInfluence < 0 || s.rollInfluence > 1) return "roll influence must lie in 0..1";
+    if (!std::isfinite(s.rollInfluence) || s.rollInfluence < 0 || s.rollInfluence > 1)
+        return "roll influence must lie in 0..1";
     if (!notNegative(s.engineForce) || !notNegative(s.reverseForce) || !notNegative(s.brakeForce))
         return "engine, reverse and brake forces must not be negative";
     if (!positive(s.topSpeed) || !positive(s.reverseTopSpeed) || !positive(s.governorBand))
         return "top speeds and governor band must be positive";
-    if (!notNegative(s.dragCoefficient) || !notNegative(s.rollingResistance)) return "drag and rolling resistance must not be negative";
+    if (!notNegative(s.dragCoefficient) || !notNegative(s.rollingResistance))
+        return "drag and rolling resistance must not be negative";
     if (!notNegative(s.maxSteerDegrees) || s.maxSteerDegrees > 80 || !positive(s.steerDegreesPerSecond))
         return "steering must lie in 0..80 degrees and turn at a positive rate";
     for (std::size_t i = 0; i < s.wheels.size(); ++i) {
         const Vec3& m = s.wheels[i].mount;
-        if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.z)) return fmt::format("wheel {} mount is not finite", i);
+        if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.z))
+            return fmt::format("wheel {} mount is not finite", i);
     }
     return {};
 }
@@ -53,19 +60,19 @@ std::string check(const TruckSpec& s) {
 // Runs the truck inside each Bullet step, after the bodies have moved: the impulses it gives the body act
 // from the next step on, as Bullet's own raycast vehicle expects.
 class Truck::Drive : public btActionInterface {
-public:
+  public:
     explicit Drive(Truck& truck) : truck_(truck) {}
     void updateAction(btCollisionWorld*, btScalar dt) override { truck_.stepDrive(dt); }
     void debugDraw(btIDebugDraw*) override {}
 
-private:
+  private:
     Truck& truck_;
 };
 
 // The wheels stand on what does not move by itself: static and kinematic bodies. Triggers, loose cargo and
 // the truck's own body are not ground.
 class Truck::Raycaster : public btVehicleRaycaster {
-public:
+  public:
     Raycaster(World& world, BodyId self) : world_(world) {
         filter_.kinds = eng::phys::kindBit(BodyKind::Static) | eng::phys::kindBit(BodyKind::Kinematic);
         filter_.ignore = self;
@@ -80,12 +87,13 @@ public:
         return eng::phys::bulletRigidBody(world_, hit->body);
     }
 
-private:
+  private:
     World& world_;
     eng::phys::RayFilter filter_;
 };
 
-Truck::Truck(World& world, TruckSpec spec, const Pose& pose, std::uint64_t key) : world_(world), spec_(std::move(spec)) {
+Truck::Truck(World& world, TruckSpec spec, const Pose& pose, std::uint64_t key)
+    : world_(world), spec_(std::move(spec)) {
     if (std::string problem = check(spec_); !problem.empty())
         throw std::invalid_argument(fmt::format("truck (key {}): {}", key, problem));
 
@@ -103,7 +111,8 @@ Truck::Truck(World& world, TruckSpec spec, const Pose& pose, std::uint64_t key) 
 
     btRigidBody* chassis = eng::phys::bulletRigidBody(world_, body_);
     // Bullet's chassis frame is the centre-of-mass frame; the mounts are given in the truck's own frame.
-    const btTransform truckFromChassis = eng::phys::toBullet(*world_.pose(body_)).inverse() * chassis->getWorldTransform();
+    const btTransform truckFromChassis =
+        eng::phys::toBullet(*world_.pose(body_)).inverse() * chassis->getWorldTransform();
     const btTransform chassisFromTruck = truckFromChassis.inverse();
 
     btRaycastVehicle::btVehicleTuning tuning;
@@ -119,9 +128,9 @@ Truck::Truck(World& world, TruckSpec spec, const Pose& pose, std::uint64_t key) 
     // Right, up and forward are the chassis's x, y and z; with the axle along -x the wheels roll along +z.
     vehicle_->setCoordinateSystem(0, 1, 2);
     for (const WheelSpec& w : spec_.wheels) {
-        btWheelInfo& info = vehicle_->addWheel(chassisFromTruck * eng::phys::toBullet(w.mount), btVector3(0, -1, 0),
-                                               btVector3(-1, 0, 0), spec_.suspensionRestLength, spec_.wheelRadius,
-                                               tuning, w.steered);
+        btWheelInfo& info = vehicle_->addWheel(
+            chassisFromTruck * eng::phys::toBullet(w.mount), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+            spec_.suspensionRestLength, spec_.wheelRadius, tuning, w.steered);
         info.m_rollInfluence = spec_.rollInfluence;
         drivenWheels_ += w.driven;
         brakedWheels_ += w.braked;
@@ -153,7 +162,8 @@ void Truck::stepDrive(float dt) {
     // Bullet ignores a wheel's brake while it has engine force, so braking cuts the engine.
     float force = 0;
     if (brake <= 0) {
-        if (throttle > 0) force = throttle * spec_.engineForce * governor(vf, spec_.topSpeed, spec_.governorBand);
+        if (throttle > 0)
+            force = throttle * spec_.engineForce * governor(vf, spec_.topSpeed, spec_.governorBand);
         if (throttle < 0)
             force = throttle * spec_.reverseForce * governor(-vf, spec_.reverseTopSpeed, spec_.governorBand);
     }
@@ -168,7 +178,8 @@ void Truck::stepDrive(float dt) {
         onGround += vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
         vehicle_->applyEngineForce(w.driven ? force / static_cast<float>(drivenWheels_) : 0.0f, i);
         // Bullet takes the brake as the largest impulse a wheel may give in one step.
-        vehicle_->setBrake(w.braked ? brake * spec_.brakeForce / static_cast<float>(brakedWheels_) * dt : 0.0f, i);
+        vehicle_->setBrake(
+            w.braked ? brake * spec_.brakeForce / static_cast<float>(brakedWheels_) * dt : 0.0f, i);
         vehicle_->setSteeringValue(w.steered ? steering_ : 0.0f, i);
     }
 
@@ -190,11 +201,17 @@ void Truck::stepDrive(float dt) {
     }
 }
 
-Pose Truck::pose() const { return *world_.pose(body_); }
+Pose Truck::pose() const {
+    return *world_.pose(body_);
+}
 
-Vec3 Truck::forward() const { return pose().rotation * Vec3{0, 0, 1}; }
+Vec3 Truck::forward() const {
+    return pose().rotation * Vec3{0, 0, 1};
+}
 
-float Truck::forwardSpeed() const { return world_.linearVelocity(body_)->dot(forward()); }
+float Truck::forwardSpeed() const {
+    return world_.linearVelocity(body_)->dot(forward());
+}
 
 float Truck::speed() const {
     const Vec3 v = *world_.linearVelocity(body_);
@@ -202,12 +219,17 @@ float Truck::speed() const {
     return (v - up * v.dot(up)).length();
 }
 
-float Truck::steeringDegrees() const { return -steering_ * eng::kRadToDeg; }
+float Truck::steeringDegrees() const {
+    return -steering_ * eng::kRadToDeg;
+}
 
-int Truck::wheelCount() const { return vehicle_->getNumWheels(); }
+int Truck::wheelCount() const {
+    return vehicle_->getNumWheels();
+}
 
 Pose Truck::wheelPose(int wheel) const {
-    if (wheel < 0 || wheel >= wheelCount()) throw std::out_of_range(fmt::format("truck has no wheel {}", wheel));
+    if (wheel < 0 || wheel >= wheelCount())
+        throw std::out_of_range(fmt::format("truck has no wheel {}", wheel));
     const btWheelInfo& w = vehicle_->getWheelInfo(wheel);
     const btTransform& chassis = eng::phys::bulletRigidBody(world_, body_)->getCenterOfMassTransform();
     const btVector3 mount = chassis * w.m_chassisConnectionPointCS;
@@ -221,7 +243,8 @@ Pose Truck::wheelPose(int wheel) const {
 }
 
 bool Truck::wheelOnGround(int wheel) const {
-    if (wheel < 0 || wheel >= wheelCount()) throw std::out_of_range(fmt::format("truck has no wheel {}", wheel));
+    if (wheel < 0 || wheel >= wheelCount())
+        throw std::out_of_range(fmt::format("truck has no wheel {}", wheel));
     return vehicle_->getWheelInfo(wheel).m_raycastInfo.m_isInContact;
 }
 

@@ -23,7 +23,7 @@ class btRaycastVehicle;
 namespace vehicle {
 
 class Truck {
-public:
+  public:
     Truck(eng::phys::World& world, TruckSpec spec, const eng::phys::Pose& pose, std::uint64_t key);
     ~Truck();
     Truck(const Truck&) = delete;
@@ -55,7 +55,7 @@ public:
     // (+ forward), from the bed's centre, raised by `lift`; turned as the truck is.
     eng::phys::Pose bedPose(float x, float z, float lift = 0) const;
 
-private:
+  private:
     class Drive;
     class Raycaster;
     void stepDrive(float dt);

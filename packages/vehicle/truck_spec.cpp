@@ -17,9 +17,8 @@ TruckSpec standardTruck() {
     // The mounts sit at the height that leaves the origin on the road once the springs have settled.
     const float y = 0.85f;
     s.wheels = {
-        {{1.0f, y, 2.5f}, true, false},   {{-1.0f, y, 2.5f}, true, false},
-        {{1.0f, y, -1.4f}, false, true},  {{-1.0f, y, -1.4f}, false, true},
-        {{1.0f, y, -2.7f}, false, true},  {{-1.0f, y, -2.7f}, false, true},
+        {{1.0f, y, 2.5f}, true, false},   {{-1.0f, y, 2.5f}, true, false}, {{1.0f, y, -1.4f}, false, true},
+        {{-1.0f, y, -1.4f}, false, true}, {{1.0f, y, -2.7f}, false, true}, {{-1.0f, y, -2.7f}, false, true},
     };
     return s;
 }

@@ -10,7 +10,7 @@
 namespace vehicle {
 
 struct WheelSpec {
-    eng::Vec3 mount;      // where the suspension meets the body, in the truck's frame
+    eng::Vec3 mount;  // where the suspension meets the body, in the truck's frame
     bool steered = false;
     bool driven = false;
     bool braked = true;
@@ -27,18 +27,18 @@ struct TruckSpec {
     // Body: chassis, cab and bed as shapes of one rigid body.
     std::vector<eng::phys::ShapeDef> shapes;
     BedSpec bed;
-    float mass = 3000;                 // kg
-    eng::Vec3 centerOfMass;            // set low, as the ballast of a real truck would
-    float bodyFriction = 0.6f;         // of the bed and body against what rides on them or hits them
+    float mass = 3000;          // kg
+    eng::Vec3 centerOfMass;     // set low, as the ballast of a real truck would
+    float bodyFriction = 0.6f;  // of the bed and body against what rides on them or hits them
     float angularDamping = 0.1f;
 
     // Wheels and suspension. Suspension stiffness and damping are per kilogram of the body, as Bullet's
     // raycast vehicle takes them.
     std::vector<WheelSpec> wheels;
     float wheelRadius = 0.5f;
-    float wheelWidth = 0.4f;           // for drawing only
+    float wheelWidth = 0.4f;  // for drawing only
     float suspensionRestLength = 0.4f;
-    float suspensionTravel = 0.25f;    // each way from rest
+    float suspensionTravel = 0.25f;  // each way from rest
     float suspensionStiffness = 30;
     float suspensionCompressionDamping = 3.5f;
     float suspensionReboundDamping = 4.5f;

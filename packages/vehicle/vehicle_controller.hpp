@@ -3,16 +3,16 @@
 // switches the steering-scheme buttons flip, the player's controls, and turns them into the truck's input
 // once a frame.
 //
-// The switches are plain fields, read at every update: setting them changes the scheme from the next update on.
-// With both on the steering wheel wins. Tests, scenarios and the autopilot drive through controls.scripted (or
-// set the truck's input directly).
+// The switches are plain fields, read at every update: setting them changes the scheme from the next update
+// on. With both on the steering wheel wins. Tests, scenarios and the autopilot drive through
+// controls.scripted (or set the truck's input directly).
 #include "packages/vehicle/input_mapper.hpp"
 #include "packages/vehicle/truck.hpp"
 
 namespace vehicle {
 
 class VehicleController {
-public:
+  public:
     explicit VehicleController(Truck* truck = nullptr, const MapperTuning& tuning = {})
         : truck_(truck), mapper_(tuning) {}
 
@@ -36,7 +36,7 @@ public:
     // The truck's forward speed in m/s (0 without a truck).
     float speed() const { return truck_ ? truck_->forwardSpeed() : 0.0f; }
 
-private:
+  private:
     Truck* truck_;
     InputMapper mapper_;
     DriveInput input_;

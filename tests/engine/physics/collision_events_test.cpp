@@ -18,7 +18,8 @@ TEST(CollisionEvents, ABoxLandingOnTheGroundEntersOnceAndNotAgainWhileItRests) {
     const auto landing = rec.stepsWith(EventKind::CollisionEnter).front();
     EXPECT_NEAR(static_cast<double>(landing), 0.553 * 50, 3);
     const ContactEvent& e = rec.steps[landing - 1].events.front();
-    EXPECT_EQ(e, (ContactEvent{EventKind::CollisionEnter, ground, box, 1, 2})) << "the lower slot comes first";
+    EXPECT_EQ(e, (ContactEvent{EventKind::CollisionEnter, ground, box, 1, 2}))
+        << "the lower slot comes first";
     EXPECT_NEAR(world.pose(box)->position.y, 0.5f, 0.02f);
 
     // Lifted clear and dropped again: a new entry.
@@ -32,7 +33,8 @@ TEST(CollisionEvents, ABodyPushingOnAWallEntersOnce) {
     World world;
     world.createBody(groundBody(1));
     world.createBody(boxBody(BodyKind::Static, {0.5f, 2, 5}, at(3, 2, 0), 2));
-    const BodyId box = world.createBody(boxBody(BodyKind::Dynamic, {0.5f, 0.5f, 0.5f}, at(0, 0.5f, 0), 3, 100));
+    const BodyId box =
+        world.createBody(boxBody(BodyKind::Dynamic, {0.5f, 0.5f, 0.5f}, at(0, 0.5f, 0), 3, 100));
     Recorder rec{world};
     rec.run(5);  // settles on the ground
     rec.steps.clear();
@@ -42,7 +44,8 @@ TEST(CollisionEvents, ABodyPushingOnAWallEntersOnce) {
     }
     int wallEntries = 0;
     for (const StepEvents& s : rec.steps)
-        for (const ContactEvent& e : s.events) wallEntries += e.kind == EventKind::CollisionEnter && e.keyB == 3 && e.keyA == 2;
+        for (const ContactEvent& e : s.events)
+            wallEntries += e.kind == EventKind::CollisionEnter && e.keyB == 3 && e.keyA == 2;
     EXPECT_EQ(wallEntries, 1);
     EXPECT_NEAR(world.pose(box)->position.x, 2.0f, 0.05f) << "held by the wall";
 }
@@ -51,7 +54,8 @@ TEST(CollisionEvents, ABodyOfSeveralShapesEntersOnce) {
     World world;
     world.createBody(groundBody(1));
     BodyDef d = boxBody(BodyKind::Dynamic, {0.5f, 0.5f, 0.5f}, at(0, 1, 0), 2);
-    d.shapes = {{BoxShape{{0.5f, 0.25f, 0.5f}}, at(-1, 0, 0)}, {BoxShape{{0.5f, 0.25f, 0.5f}}, at(1, 0, 0)},
+    d.shapes = {{BoxShape{{0.5f, 0.25f, 0.5f}}, at(-1, 0, 0)},
+                {BoxShape{{0.5f, 0.25f, 0.5f}}, at(1, 0, 0)},
                 {BoxShape{{1.5f, 0.1f, 0.5f}}, at(0, 0.3f, 0)}};
     world.createBody(d);
     Recorder rec{world};
@@ -78,7 +82,8 @@ TEST(CollisionEvents, BodiesOnADisabledFloorAreWokenAndFall) {
     World world;
     world.createBody(groundBody(1));
     const BodyId shelf = world.createBody(boxBody(BodyKind::Static, {2, 0.1f, 2}, at(0, 2, 0), 2));
-    const BodyId box = world.createBody(boxBody(BodyKind::Dynamic, {0.25f, 0.25f, 0.25f}, at(0, 2.35f, 0), 3));
+    const BodyId box =
+        world.createBody(boxBody(BodyKind::Dynamic, {0.25f, 0.25f, 0.25f}, at(0, 2.35f, 0), 3));
     Recorder rec{world};
     rec.run(250);  // long enough to fall asleep on the shelf
     EXPECT_NEAR(world.pose(box)->position.y, 2.35f, 0.02f);
@@ -96,7 +101,8 @@ TEST(StepEvents, ComeAsTriggerEntriesThenStaysThenCollisionsEachSortedBySlot) {
     const BodyId inB = world.createBody(boxBody(BodyKind::Dynamic, {0.25f, 0.25f, 0.25f}, at(10, 10, 0), 20));
     const BodyId inA = world.createBody(boxBody(BodyKind::Dynamic, {0.25f, 0.25f, 0.25f}, at(0, 10, 0), 21));
     const BodyId floor = world.createBody(boxBody(BodyKind::Static, {1, 0.5f, 1}, at(-20, -0.5f, 0), 30));
-    const BodyId onFloor = world.createBody(boxBody(BodyKind::Dynamic, {0.5f, 0.5f, 0.5f}, at(-20, 0.5f, 0), 31));
+    const BodyId onFloor =
+        world.createBody(boxBody(BodyKind::Dynamic, {0.5f, 0.5f, 0.5f}, at(-20, 0.5f, 0), 31));
 
     world.step();
     const std::vector<ContactEvent> first(world.events().begin(), world.events().end());

@@ -1,7 +1,7 @@
 // The same calls give the same world, bit for bit.
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "physics_fixture.hpp"
 
@@ -15,13 +15,15 @@ struct Outcome {
     std::vector<ContactEvent> events;
 };
 
-// A pile of crates knocked about, with triggers, a disabled and re-enabled body, a destroyed one and a teleport.
+// A pile of crates knocked about, with triggers, a disabled and re-enabled body, a destroyed one and a
+// teleport.
 Outcome run() {
     World world;
     world.createBody(groundBody(1));
     std::vector<BodyId> bodies;
     for (int i = 0; i < 4; ++i)
-        world.createBody(boxBody(BodyKind::Trigger, {1.5f, 1, 1.5f}, at(static_cast<float>(i) * 2 - 3, 1, 0), 10 + i));
+        world.createBody(
+            boxBody(BodyKind::Trigger, {1.5f, 1, 1.5f}, at(static_cast<float>(i) * 2 - 3, 1, 0), 10 + i));
     for (int i = 0; i < 24; ++i) {
         BodyDef d = boxBody(BodyKind::Dynamic, {0.3f, 0.3f, 0.3f},
                             {{static_cast<float>(i % 4) * 0.7f - 1, 0.3f + 0.65f * static_cast<float>(i / 4),

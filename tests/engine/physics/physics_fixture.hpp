@@ -9,7 +9,9 @@ namespace phys_test {
 using namespace eng;
 using namespace eng::phys;
 
-inline Pose at(float x, float y, float z) { return {{x, y, z}, Quat::identity()}; }
+inline Pose at(float x, float y, float z) {
+    return {{x, y, z}, Quat::identity()};
+}
 
 inline BodyDef boxBody(BodyKind kind, Vec3 halfExtents, Pose pose, std::uint64_t key, float mass = 1.0f) {
     BodyDef d;

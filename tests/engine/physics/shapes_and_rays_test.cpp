@@ -1,11 +1,10 @@
-// Every kind of shape collides where its definition puts it; ray casts find the closest body the filter allows;
-// bad definitions are refused with a line that names the fault.
-#include <stdexcept>
-#include <string>
+// Every kind of shape collides where its definition puts it; ray casts find the closest body the filter
+// allows; bad definitions are refused with a line that names the fault.
+#include <gtest/gtest.h>
 
 #include <ostream>
-
-#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 
 #include "physics_fixture.hpp"
 
@@ -18,10 +17,12 @@ using namespace phys_test;
 struct FloorCase {
     std::string name;
     ShapeDef shape;
-    float top;          // the floor's height at x = 0.5, z = 0.5
-    bool flat = true;   // a ball balanced on a round top would roll off
+    float top;         // the floor's height at x = 0.5, z = 0.5
+    bool flat = true;  // a ball balanced on a round top would roll off
 };
-void PrintTo(const FloorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FloorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A 20 x 20 quad at y = 1 as two triangles.
 TriangleMeshShape flatMesh() {
@@ -35,7 +36,8 @@ HeightFieldShape slopedField() {
     h.rows = 21;
     h.spacing = 1;
     for (int row = 0; row < h.rows; ++row)
-        for (int col = 0; col < h.columns; ++col) h.heights.push_back(0.1f * static_cast<float>(col - 10) + 2.0f);
+        for (int col = 0; col < h.columns; ++col)
+            h.heights.push_back(0.1f * static_cast<float>(col - 10) + 2.0f);
     return h;
 }
 
@@ -69,17 +71,17 @@ TEST_P(Floors, ARayFindsTheTopAndABallRestsOnIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, Floors,
-    testing::Values(FloorCase{"Box", {BoxShape{{10, 0.5f, 10}}, at(0, 0.5f, 0)}, 1.0f},
-                    FloorCase{"Sphere", {SphereShape{3}, at(0.5f, -2, 0.5f)}, 1.0f, false},
-                    FloorCase{"Capsule", {CapsuleShape{1, 4}, at(0.5f, -1, 0.5f)}, 1.0f, false},
-                    FloorCase{"Cylinder", {CylinderShape{5, 2}, at(0.5f, 0, 0.5f)}, 1.0f},
-                    FloorCase{"ConvexHull",
-                              {ConvexHullShape{{{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}, {0, -1, 0}}},
-                               {}},
-                              0.04f},  // the hull's surface lies a collision margin beyond its points
-                    FloorCase{"TriangleMesh", {flatMesh(), {}}, 1.0f},
-                    FloorCase{"HeightField", {slopedField(), at(-10, 0, -10)}, 2.05f},
-                    FloorCase{"RotatedBox", {BoxShape{{0.5f, 10, 10}}, {{0, 0.5f, 0}, Quat::euler(0, 0, 90)}}, 1.0f}),
+    testing::Values(
+        FloorCase{"Box", {BoxShape{{10, 0.5f, 10}}, at(0, 0.5f, 0)}, 1.0f},
+        FloorCase{"Sphere", {SphereShape{3}, at(0.5f, -2, 0.5f)}, 1.0f, false},
+        FloorCase{"Capsule", {CapsuleShape{1, 4}, at(0.5f, -1, 0.5f)}, 1.0f, false},
+        FloorCase{"Cylinder", {CylinderShape{5, 2}, at(0.5f, 0, 0.5f)}, 1.0f},
+        FloorCase{"ConvexHull",
+                  {ConvexHullShape{{{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}, {0, -1, 0}}}, {}},
+                  0.04f},  // the hull's surface lies a collision margin beyond its points
+        FloorCase{"TriangleMesh", {flatMesh(), {}}, 1.0f},
+        FloorCase{"HeightField", {slopedField(), at(-10, 0, -10)}, 2.05f},
+        FloorCase{"RotatedBox", {BoxShape{{0.5f, 10, 10}}, {{0, 0.5f, 0}, Quat::euler(0, 0, 90)}}, 1.0f}),
     [](const testing::TestParamInfo<FloorCase>& info) { return info.param.name; });
 
 TEST(HeightField, RunsItsColumnsAlongXAndItsRowsAlongZ) {
@@ -108,7 +110,9 @@ struct RestCase {
     std::vector<ShapeDef> shapes;
     float restingY;  // of the body's frame, on a ground whose top is y = 0
 };
-void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RestCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Resting : public testing::TestWithParam<RestCase> {};
 
@@ -136,10 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RestCase{"CapsuleStandingOnAWideBase",
                              {{CapsuleShape{0.3f, 1.6f}, at(0, 1.1f, 0)}, {BoxShape{{1, 0.3f, 1}}, {}}},
                              0.3f},
-                    RestCase{"Hull", {{ConvexHullShape{{{-1, -0.5f, -1}, {1, -0.5f, -1}, {1, -0.5f, 1}, {-1, -0.5f, 1},
-                                                        {0, 0.5f, 0}}},
-                                       {}}},
-                             0.54f},
+                    RestCase{
+                        "Hull",
+                        {{ConvexHullShape{
+                              {{-1, -0.5f, -1}, {1, -0.5f, -1}, {1, -0.5f, 1}, {-1, -0.5f, 1}, {0, 0.5f, 0}}},
+                          {}}},
+                        0.54f},
                     RestCase{"BoxBelowTheFrame", {{BoxShape{{1, 0.25f, 1}}, at(0, -1, 0)}}, 1.25f}),
     [](const testing::TestParamInfo<RestCase>& info) { return info.param.name; });
 
@@ -231,7 +237,9 @@ struct BadCase {
     BodyDef def;
     std::string message;
 };
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 BodyDef with(BodyKind kind, ShapeGeometry g) {
     BodyDef d;
@@ -255,7 +263,9 @@ TEST_P(BadDefinitions, AreRefusedWithALineNamingTheFault) {
     EXPECT_EQ(world.bodyCount(), 0u);
 }
 
-BodyDef noShapes() { return BodyDef{}; }
+BodyDef noShapes() {
+    return BodyDef{};
+}
 BodyDef massless() {
     BodyDef d = with(BodyKind::Dynamic, BoxShape{});
     d.mass = 0;
@@ -289,18 +299,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Massless", massless(), "mass 0 must be positive and finite"},
         BadCase{"NanPose", nanPose(), "pose: position is not finite"},
         BadCase{"ZeroRotation", zeroRotation(), "shape 0 (box): local pose: rotation is the zero quaternion"},
-        BadCase{"NegativeExtent", secondShapeBad(), "shape 1 (box): half extents must be positive and finite"},
+        BadCase{"NegativeExtent", secondShapeBad(),
+                "shape 1 (box): half extents must be positive and finite"},
         BadCase{"NegativeFriction", slippery(), "friction must be finite and not negative"},
-        BadCase{"ZeroSphere", with(BodyKind::Static, SphereShape{0}), "shape 0 (sphere): radius must be positive and finite"},
+        BadCase{"ZeroSphere", with(BodyKind::Static, SphereShape{0}),
+                "shape 0 (sphere): radius must be positive and finite"},
         BadCase{"ShortCapsule", with(BodyKind::Static, CapsuleShape{1, 1}),
                 "shape 0 (capsule): height 1 must be at least twice the radius 1"},
         BadCase{"FlatHull", with(BodyKind::Static, ConvexHullShape{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}),
                 "shape 0 (convex hull): needs at least 4 points, has 3"},
         BadCase{"DynamicMesh", with(BodyKind::Dynamic, flatMesh()),
                 "shape 0 (triangle mesh): a triangle mesh cannot be dynamic; use a convex hull"},
-        BadCase{"MeshIndexBeyondVertices", with(BodyKind::Static, TriangleMeshShape{{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 3}}),
+        BadCase{"MeshIndexBeyondVertices",
+                with(BodyKind::Static, TriangleMeshShape{{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 3}}),
                 "shape 0 (triangle mesh): index 2 is 3, beyond the 3 vertices"},
-        BadCase{"MeshWithHalfATriangle", with(BodyKind::Static, TriangleMeshShape{{{0, 0, 0}, {1, 0, 0}}, {0, 1}}),
+        BadCase{"MeshWithHalfATriangle",
+                with(BodyKind::Static, TriangleMeshShape{{{0, 0, 0}, {1, 0, 0}}, {0, 1}}),
                 "shape 0 (triangle mesh): index count 2 is not a positive multiple of 3"},
         BadCase{"FieldOfTheWrongSize", with(BodyKind::Static, HeightFieldShape{3, 3, 1, {0, 0, 0}}),
                 "shape 0 (height field): has 3 heights, 3 x 3 needs 9"},

@@ -1,7 +1,7 @@
 // The world's handles, stepping, placement and motion.
-#include <stdexcept>
-
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "engine/physics/bullet_access.hpp"
 #include "physics_fixture.hpp"

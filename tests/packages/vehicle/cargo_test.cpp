@@ -1,7 +1,7 @@
 // Loose cargo on the bed: it rides sensible driving, and is lost in a hard swerve or a crash.
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "truck_fixture.hpp"
 
@@ -40,7 +40,8 @@ TEST(Cargo, FallsOffInAHardSwerve) {
     road.drive(3, {0, 1, 0});
     EXPECT_GE(road.cargoThatTouchedTheGround(), 3);
     EXPECT_LE(road.cargoOnBed(), 3);
-    EXPECT_GT((road.truck->pose().rotation * Vec3{0, 1, 0}).y, 0.95f) << "the truck itself stays on its wheels";
+    EXPECT_GT((road.truck->pose().rotation * Vec3{0, 1, 0}).y, 0.95f)
+        << "the truck itself stays on its wheels";
 }
 
 TEST(Cargo, IsLostInAGlancingCrash) {

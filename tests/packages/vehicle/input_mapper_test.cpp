@@ -1,12 +1,12 @@
 // The controls the player uses, mapped to the truck's input for the steering scheme in force.
-#include <functional>
-#include <string>
-
-#include <ostream>
+#include "packages/vehicle/input_mapper.hpp"
 
 #include <gtest/gtest.h>
 
-#include "packages/vehicle/input_mapper.hpp"
+#include <functional>
+#include <ostream>
+#include <string>
+
 #include "packages/vehicle/vehicle_controller.hpp"
 #include "truck_fixture.hpp"
 
@@ -36,7 +36,9 @@ struct MapCase {
     float speed;  // the truck's forward speed
     DriveInput expected;
 };
-void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Mapping : public testing::TestWithParam<MapCase> {};
 
@@ -55,29 +57,130 @@ INSTANTIATE_TEST_SUITE_P(
     Schemes, Mapping,
     testing::Values(
         MapCase{"NothingHeld", S::Touch, [](PlayerControls&) {}, 0, {0, 0, 0}},
-        MapCase{"WheelDraggedHalfway", S::Wheel, [](PlayerControls& c) { c.wheelHeld = true; c.wheelDragAngle = 90; }, 0, {0, 0, 0.5f}},
-        MapCase{"WheelDraggedPastItsLock", S::Wheel, [](PlayerControls& c) { c.wheelHeld = true; c.wheelDragAngle = -400; }, 0, {0, 0, -1}},
-        MapCase{"WheelIgnoredInTheTiltScheme", S::Tilt, [](PlayerControls& c) { c.wheelHeld = true; c.wheelDragAngle = 90; }, 0, {0, 0, 0}},
-        MapCase{"TiltInsideTheDeadZone", S::Tilt, [](PlayerControls& c) { c.accelerometerX = 0.04f; }, 0, {0, 0, 0}},
-        MapCase{"TiltHalfwayToFullLock", S::Tilt, [](PlayerControls& c) { c.accelerometerX = -0.25f; }, 0, {0, 0, -0.5f}},
-        MapCase{"TiltBeyondFullLock", S::Tilt, [](PlayerControls& c) { c.accelerometerX = 0.9f; }, 0, {0, 0, 1}},
-        MapCase{"TiltIgnoredInTheWheelScheme", S::Wheel, [](PlayerControls& c) { c.accelerometerX = 0.9f; }, 0, {0, 0, 0}},
-        MapCase{"TiltIgnoredInTheTouchScheme", S::Touch, [](PlayerControls& c) { c.accelerometerX = 0.9f; }, 0, {0, 0, 0}},
+        MapCase{"WheelDraggedHalfway",
+                S::Wheel,
+                [](PlayerControls& c) {
+                    c.wheelHeld = true;
+                    c.wheelDragAngle = 90;
+                },
+                0,
+                {0, 0, 0.5f}},
+        MapCase{"WheelDraggedPastItsLock",
+                S::Wheel,
+                [](PlayerControls& c) {
+                    c.wheelHeld = true;
+                    c.wheelDragAngle = -400;
+                },
+                0,
+                {0, 0, -1}},
+        MapCase{"WheelIgnoredInTheTiltScheme",
+                S::Tilt,
+                [](PlayerControls& c) {
+                    c.wheelHeld = true;
+                    c.wheelDragAngle = 90;
+                },
+                0,
+                {0, 0, 0}},
+        MapCase{"TiltInsideTheDeadZone",
+                S::Tilt,
+                [](PlayerControls& c) { c.accelerometerX = 0.04f; },
+                0,
+                {0, 0, 0}},
+        MapCase{"TiltHalfwayToFullLock",
+                S::Tilt,
+                [](PlayerControls& c) { c.accelerometerX = -0.25f; },
+                0,
+                {0, 0, -0.5f}},
+        MapCase{
+            "TiltBeyondFullLock", S::Tilt, [](PlayerControls& c) { c.accelerometerX = 0.9f; }, 0, {0, 0, 1}},
+        MapCase{"TiltIgnoredInTheWheelScheme",
+                S::Wheel,
+                [](PlayerControls& c) { c.accelerometerX = 0.9f; },
+                0,
+                {0, 0, 0}},
+        MapCase{"TiltIgnoredInTheTouchScheme",
+                S::Touch,
+                [](PlayerControls& c) { c.accelerometerX = 0.9f; },
+                0,
+                {0, 0, 0}},
         MapCase{"LeftButton", S::Touch, [](PlayerControls& c) { c.leftButton = true; }, 0, {0, 0, -1}},
-        MapCase{"BothButtons", S::Touch, [](PlayerControls& c) { c.leftButton = c.rightButton = true; }, 0, {0, 0, 0}},
-        MapCase{"ButtonsIgnoredInTheWheelScheme", S::Wheel, [](PlayerControls& c) { c.rightButton = true; }, 0, {0, 0, 0}},
-        MapCase{"GasPedalInTheWheelScheme", S::Wheel, [](PlayerControls& c) { c.gasPedal = true; }, 0, {1, 0, 0}},
-        MapCase{"GasPedalInTheTiltScheme", S::Tilt, [](PlayerControls& c) { c.gasPedal = true; }, 5, {1, 0, 0}},
-        MapCase{"BrakePedalWhileRolling", S::Touch, [](PlayerControls& c) { c.brakePedal = true; }, 5, {0, 1, 0}},
-        MapCase{"BrakePedalAtAStandstillReverses", S::Touch, [](PlayerControls& c) { c.brakePedal = true; }, 0.2f, {-1, 0, 0}},
-        MapCase{"KeysInTheWheelScheme", S::Wheel, [](PlayerControls& c) { c.keyUp = c.keyLeft = true; }, 0, {1, 0, -1}},
-        MapCase{"KeysInTheTiltScheme", S::Tilt, [](PlayerControls& c) { c.keyDown = c.keyRight = true; }, 8, {0, 1, 1}},
-        MapCase{"TiltAndKeysTogether", S::Tilt, [](PlayerControls& c) { c.accelerometerX = 0.25f; c.keyLeft = true; }, 0, {0, 0, -0.5f}},
-        MapCase{"GamepadInTheTouchScheme", S::Touch, [](PlayerControls& c) { c.gamepad = {0.7f, 0, -0.4f}; }, 0, {0.7f, 0, -0.4f}},
-        MapCase{"ScriptedInTheWheelScheme", S::Wheel, [](PlayerControls& c) { c.scripted = {-0.5f, 0.25f, 0.75f}; }, 0, {-0.5f, 0.25f, 0.75f}},
-        MapCase{"ScriptedOutOfRangeIsClamped", S::Touch, [](PlayerControls& c) { c.scripted = {3, -1, -9}; }, 0, {1, 0, -1}},
-        MapCase{"SourcesAddUpAndClamp", S::Touch, [](PlayerControls& c) { c.gasPedal = true; c.scripted = {1, 0, 0.6f}; c.rightButton = true; }, 0, {1, 0, 1}},
-        MapCase{"StrongestBrakeWins", S::Touch, [](PlayerControls& c) { c.gamepad.brake = 0.3f; c.scripted.brake = 0.8f; }, 0, {0, 0.8f, 0}}),
+        MapCase{"BothButtons",
+                S::Touch,
+                [](PlayerControls& c) { c.leftButton = c.rightButton = true; },
+                0,
+                {0, 0, 0}},
+        MapCase{"ButtonsIgnoredInTheWheelScheme",
+                S::Wheel,
+                [](PlayerControls& c) { c.rightButton = true; },
+                0,
+                {0, 0, 0}},
+        MapCase{
+            "GasPedalInTheWheelScheme", S::Wheel, [](PlayerControls& c) { c.gasPedal = true; }, 0, {1, 0, 0}},
+        MapCase{
+            "GasPedalInTheTiltScheme", S::Tilt, [](PlayerControls& c) { c.gasPedal = true; }, 5, {1, 0, 0}},
+        MapCase{
+            "BrakePedalWhileRolling", S::Touch, [](PlayerControls& c) { c.brakePedal = true; }, 5, {0, 1, 0}},
+        MapCase{"BrakePedalAtAStandstillReverses",
+                S::Touch,
+                [](PlayerControls& c) { c.brakePedal = true; },
+                0.2f,
+                {-1, 0, 0}},
+        MapCase{"KeysInTheWheelScheme",
+                S::Wheel,
+                [](PlayerControls& c) { c.keyUp = c.keyLeft = true; },
+                0,
+                {1, 0, -1}},
+        MapCase{"KeysInTheTiltScheme",
+                S::Tilt,
+                [](PlayerControls& c) { c.keyDown = c.keyRight = true; },
+                8,
+                {0, 1, 1}},
+        MapCase{"TiltAndKeysTogether",
+                S::Tilt,
+                [](PlayerControls& c) {
+                    c.accelerometerX = 0.25f;
+                    c.keyLeft = true;
+                },
+                0,
+                {0, 0, -0.5f}},
+        MapCase{"GamepadInTheTouchScheme",
+                S::Touch,
+                [](PlayerControls& c) {
+                    c.gamepad = {0.7f, 0, -0.4f};
+                },
+                0,
+                {0.7f, 0, -0.4f}},
+        MapCase{"ScriptedInTheWheelScheme",
+                S::Wheel,
+                [](PlayerControls& c) {
+                    c.scripted = {-0.5f, 0.25f, 0.75f};
+                },
+                0,
+                {-0.5f, 0.25f, 0.75f}},
+        MapCase{"ScriptedOutOfRangeIsClamped",
+                S::Touch,
+                [](PlayerControls& c) {
+                    c.scripted = {3, -1, -9};
+                },
+                0,
+                {1, 0, -1}},
+        MapCase{"SourcesAddUpAndClamp",
+                S::Touch,
+                [](PlayerControls& c) {
+                    c.gasPedal = true;
+                    c.scripted = {1, 0, 0.6f};
+                    c.rightButton = true;
+                },
+                0,
+                {1, 0, 1}},
+        MapCase{"StrongestBrakeWins",
+                S::Touch,
+                [](PlayerControls& c) {
+                    c.gamepad.brake = 0.3f;
+                    c.scripted.brake = 0.8f;
+                },
+                0,
+                {0, 0.8f, 0}}),
     [](const testing::TestParamInfo<MapCase>& info) { return info.param.name; });
 
 TEST(OnScreenWheel, SpringsBackWhenLetGo) {

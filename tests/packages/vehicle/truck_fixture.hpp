@@ -17,7 +17,9 @@ constexpr std::uint64_t kGroundKey = 1;
 constexpr std::uint64_t kTruckKey = 2;
 constexpr std::uint64_t kFirstCargoKey = 10;
 
-inline Pose heading(float yawDegrees, Vec3 at = {}) { return {at, Quat::euler(0, yawDegrees, 0)}; }
+inline Pose heading(float yawDegrees, Vec3 at = {}) {
+    return {at, Quat::euler(0, yawDegrees, 0)};
+}
 
 struct Road {
     World world;
@@ -43,7 +45,8 @@ struct Road {
         std::uint64_t key = kFirstCargoKey;
         for (float z : {2.2f, 1.1f, 0.0f})
             for (float x : {-0.55f, 0.55f})
-                cargo.push_back(world.createBody(cargoBody(crate, truck->bedPose(x, z, crate.halfExtents.y + 0.01f), key++)));
+                cargo.push_back(world.createBody(
+                    cargoBody(crate, truck->bedPose(x, z, crate.halfExtents.y + 0.01f), key++)));
     }
 
     // Steps the world for `seconds` through advance(), at the engine's 60 frames a second.
@@ -71,8 +74,8 @@ struct Road {
     bool onBed(BodyId crate) const {
         const Vec3 p = local(world.pose(crate)->position);
         const BedSpec& bed = truck->spec().bed;
-        return std::fabs(p.x - bed.topCentre.x) < bed.halfWidth && std::fabs(p.z - bed.topCentre.z) < bed.halfLength &&
-               p.y > bed.topCentre.y;
+        return std::fabs(p.x - bed.topCentre.x) < bed.halfWidth &&
+               std::fabs(p.z - bed.topCentre.z) < bed.halfLength && p.y > bed.topCentre.y;
     }
     int cargoOnBed() const {
         int n = 0;

@@ -1,9 +1,8 @@
 // The truck on a flat road: it stands, accelerates to its top speed, steers both ways, brakes and reverses.
-#include <stdexcept>
+#include <gtest/gtest.h>
 
 #include <ostream>
-
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "truck_fixture.hpp"
 
@@ -53,11 +52,13 @@ TEST(Truck, AcceleratesStraightAndTopsOutNearTwentyMetresASecond) {
 
 struct TurnCase {
     const char* name;
-    float yaw;      // the truck's heading at the start, degrees about y
+    float yaw;  // the truck's heading at the start, degrees about y
     float steer;
     Vec3 sideways;  // the world direction it should drift towards
 };
-void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Turns : public testing::TestWithParam<TurnCase> {};
 
@@ -142,7 +143,8 @@ TEST(Truck, WheelsTurnWithTheSteeringAndRollWithTheRoad) {
     for (int w = 0; w < road.truck->wheelCount(); ++w) {
         const Vec3 rolling = road.truck->wheelPose(w).rotation * Vec3{0, 0, 1};
         if (road.truck->spec().wheels[static_cast<std::size_t>(w)].steered) {
-            EXPECT_NEAR(rolling.x, -std::sin(lock * kDegToRad), 0.01f) << "front wheel " << w << " points right";
+            EXPECT_NEAR(rolling.x, -std::sin(lock * kDegToRad), 0.01f)
+                << "front wheel " << w << " points right";
         } else {
             EXPECT_NEAR(rolling.x, 0.0f, 1e-4f) << "rear wheel " << w << " straight";
         }
@@ -150,7 +152,8 @@ TEST(Truck, WheelsTurnWithTheSteeringAndRollWithTheRoad) {
     const Quat before = road.truck->wheelPose(3).rotation;
     road.drive(1, {0.5f, 0, 0});
     const Quat after = road.truck->wheelPose(3).rotation;
-    EXPECT_LT(std::fabs(before.x * after.x + before.y * after.y + before.z * after.z + before.w * after.w), 0.999f)
+    EXPECT_LT(std::fabs(before.x * after.x + before.y * after.y + before.z * after.z + before.w * after.w),
+              0.999f)
         << "the wheel rolled";
     EXPECT_THROW(road.truck->wheelPose(6), std::out_of_range);
 }
