@@ -1,0 +1,74 @@
+#include "packages/vehicle/input_mapper.hpp"
+
+namespace vehicle {
+namespace {
+
+// Moves `value` towards `target` by at most `step`.
+float approach(float value, float target, float step) {
+    return value + std::clamp(target - value, -step, step);
+}
+
+float finiteOr0(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+// A digital left/right pair as a steering value that ramps while held and straightens faster when let go.
+float ramp(float current, bool left, bool right, float steerRate, float returnRate, float dt) {
+    const float target = static_cast<float>(right) - static_cast<float>(left);
+    const bool straightening = target == 0 || target * current < 0;
+    return approach(current, target, (straightening ? returnRate : steerRate) * dt);
+}
+
+}  // namespace
+
+DriveInput InputMapper::update(const PlayerControls& c, SteeringScheme scheme, float forwardSpeed, float dt) {
+    dt = std::isfinite(dt) && dt > 0 ? dt : 0.0f;
+    const MapperTuning& t = tuning_;
+
+    // The on-screen wheel follows the finger while held in its scheme and springs back otherwise.
+    const float lock = t.wheelLockDegrees;
+    if (scheme == SteeringScheme::Wheel && c.wheelHeld)
+        wheelAngle_ = std::clamp(finiteOr0(c.wheelDragAngle), -lock, lock);
+    else
+        wheelAngle_ = approach(wheelAngle_, 0, t.wheelReturnPerSecond * dt);
+
+    buttonSteer_ = scheme == SteeringScheme::Touch ? ramp(buttonSteer_, c.leftButton, c.rightButton,
+                                                          t.buttonSteerPerSecond, t.buttonReturnPerSecond, dt)
+                                                   : approach(buttonSteer_, 0, t.buttonReturnPerSecond * dt);
+    keySteer_ = ramp(keySteer_, c.keyLeft, c.keyRight, t.buttonSteerPerSecond, t.buttonReturnPerSecond, dt);
+
+    float steer = keySteer_;
+    switch (scheme) {
+        case SteeringScheme::Wheel:
+            steer += wheelAngle_ / lock;
+            break;
+        case SteeringScheme::Tilt: {
+            const float x = finiteOr0(c.accelerometerX);
+            const float past = std::fabs(x) - t.tiltDeadZone;
+            if (past > 0) steer += std::copysign(std::min(past / (t.tiltFullLock - t.tiltDeadZone), 1.0f), x);
+            break;
+        }
+        case SteeringScheme::Touch:
+            steer += buttonSteer_;
+            break;
+    }
+
+    // Pedals and keys: the brake stops a truck that rolls forward and reverses one that does not.
+    float throttle = 0, brake = 0;
+    const bool gas = c.gasPedal || c.keyUp;
+    const bool back = c.brakePedal || c.keyDown;
+    if (gas) throttle += 1;
+    if (back) {
+        if (forwardSpeed > t.reverseBelowSpeed)
+            brake = 1;
+        else
+            throttle -= 1;
+    }
+
+    const DriveInput pad = c.gamepad.clamped(), script = c.scripted.clamped();
+    return DriveInput{throttle + pad.throttle + script.throttle, std::max({brake, pad.brake, script.brake}),
+                      steer + pad.steer + script.steer}
+        .clamped();
+}
+
+}  // namespace vehicle

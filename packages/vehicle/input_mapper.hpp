@@ -1,0 +1,69 @@
+#pragma once
+// Turns what the player does into the truck's DriveInput, for the steering scheme in force.
+//
+// - Steering-wheel scheme: the on-screen wheel steers; dragging turns it, and let go it springs back.
+// - Tilt scheme: the accelerometer's x component steers, past a small dead zone.
+// - Touch scheme: the left and right on-screen buttons steer.
+// In every scheme the on-screen gas and brake pedals work the throttle and brakes, and the desktop keys, a
+// gamepad and scripted input (a scenario's drive line, the autopilot) steer and drive as well. Sources add up
+// and are clamped; the strongest brake wins.
+#include <cstdint>
+
+#include "packages/vehicle/drive_input.hpp"
+
+namespace vehicle {
+
+enum class SteeringScheme : std::uint8_t { Wheel, Tilt, Touch };
+
+// The scheme the controller's two switches select; with both on, the wheel wins.
+constexpr SteeringScheme schemeFor(bool steeringWheelMode, bool accelerometerSteering) {
+    return steeringWheelMode ? SteeringScheme::Wheel
+                             : (accelerometerSteering ? SteeringScheme::Tilt : SteeringScheme::Touch);
+}
+
+// The raw controls, as the input layer and the on-screen widgets report them, held until changed.
+struct PlayerControls {
+    bool wheelHeld = false;    // a finger is on the on-screen wheel
+    float wheelDragAngle = 0;  // degrees the drag has turned it to, positive clockwise (to the right)
+    float accelerometerX = 0;  // in g; positive when the device is tilted to the right
+    bool leftButton = false;   // the touch scheme's steering buttons
+    bool rightButton = false;
+    bool gasPedal = false;  // on-screen pedals, in every scheme
+    bool brakePedal = false;
+    bool keyUp = false;  // arrow keys and WASD
+    bool keyDown = false;
+    bool keyLeft = false;
+    bool keyRight = false;
+    DriveInput gamepad;
+    DriveInput scripted;  // a scenario's drive line, or the autopilot
+};
+
+struct MapperTuning {
+    float wheelLockDegrees = 180;      // the on-screen wheel's turn for full steering
+    float wheelReturnPerSecond = 540;  // degrees per second back to the middle once let go
+    float tiltDeadZone = 0.05f;        // g of tilt that do not steer
+    float tiltFullLock = 0.45f;        // g of tilt for full steering
+    float buttonSteerPerSecond = 3;    // how fast a held button or key steers (full range per second)
+    float buttonReturnPerSecond = 6;   // how fast that steering straightens once let go
+    float reverseBelowSpeed = 0.5f;    // m/s: slower than this, the brake pedal and the down key reverse
+};
+
+class InputMapper {
+  public:
+    explicit InputMapper(const MapperTuning& tuning = {}) : tuning_(tuning) {}
+
+    // Once a frame, with the frame's time in seconds and the truck's forward speed (m/s, negative backwards).
+    DriveInput update(const PlayerControls& controls, SteeringScheme scheme, float forwardSpeed, float dt);
+
+    // The on-screen wheel's angle in degrees, positive clockwise, for drawing it.
+    float wheelAngle() const { return wheelAngle_; }
+    const MapperTuning& tuning() const { return tuning_; }
+
+  private:
+    MapperTuning tuning_;
+    float wheelAngle_ = 0;
+    float buttonSteer_ = 0;
+    float keySteer_ = 0;
+};
+
+}  // namespace vehicle

@@ -1,0 +1,26 @@
+#include "packages/vehicle/truck_spec.hpp"
+
+namespace vehicle {
+
+TruckSpec standardTruck() {
+    using eng::phys::BoxShape;
+    using eng::phys::Pose;
+    TruckSpec s;
+    auto at = [](float x, float y, float z) { return Pose{{x, y, z}, eng::Quat::identity()}; };
+    s.shapes = {
+        {BoxShape{{1.05f, 0.2f, 3.5f}}, at(0, 0.85f, 0)},     // frame, 0.65..1.05 above the road
+        {BoxShape{{1.15f, 0.85f, 0.8f}}, at(0, 1.9f, 2.7f)},  // cab, whose back wall holds the load
+        {BoxShape{{1.2f, 0.1f, 2.7f}}, at(0, 1.15f, -0.8f)},  // bed, flat, open at the sides and back
+    };
+    s.bed = {{0, 1.25f, -0.8f}, 1.2f, 2.7f};
+    s.centerOfMass = {0, 0.8f, 0};
+    // The mounts sit at the height that leaves the origin on the road once the springs have settled.
+    const float y = 0.85f;
+    s.wheels = {
+        {{1.0f, y, 2.5f}, true, false},   {{-1.0f, y, 2.5f}, true, false}, {{1.0f, y, -1.4f}, false, true},
+        {{-1.0f, y, -1.4f}, false, true}, {{1.0f, y, -2.7f}, false, true}, {{-1.0f, y, -2.7f}, false, true},
+    };
+    return s;
+}
+
+}  // namespace vehicle
