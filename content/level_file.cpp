@@ -1,0 +1,212 @@
+#include "content/level_file.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace content {
+
+namespace {
+
+using nlohmann::json;
+
+class Reader {
+public:
+    explicit Reader(std::string path) : path_(std::move(path)) {}
+
+    [[noreturn]] void fail(const std::string& field, const std::string& what) const {
+        throw LevelFileError(fmt::format("{}: field '{}': {}", path_, field, what));
+    }
+
+    void onlyKnown(const json& obj, const std::string& where, std::initializer_list<const char*> known) const {
+        if (!obj.is_object()) fail(where, "expected an object");
+        const std::set<std::string> k(known.begin(), known.end());
+        for (auto it = obj.begin(); it != obj.end(); ++it)
+            if (!k.count(it.key())) fail(where.empty() ? it.key() : where + "." + it.key(), "is not a known field");
+    }
+
+    float number(const json& obj, const std::string& key, const std::string& field, bool required, float fallback,
+                 float lo, float hi) const {
+        if (!obj.contains(key)) {
+            if (required) fail(field, "is missing");
+            return fallback;
+        }
+        const json& v = obj.at(key);
+        if (!v.is_number()) fail(field, "expected a number");
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d < lo || d > hi) fail(field, fmt::format("{} is outside {} to {}", d, lo, hi));
+        return static_cast<float>(d);
+    }
+
+    int integer(const json& obj, const std::string& key, const std::string& field, bool required, int fallback,
+                int lo, int hi) const {
+        if (!obj.contains(key)) {
+            if (required) fail(field, "is missing");
+            return fallback;
+        }
+        const json& v = obj.at(key);
+        if (!v.is_number_integer()) fail(field, "expected a whole number");
+        const auto i = v.get<long long>();
+        if (i < lo || i > hi) fail(field, fmt::format("{} is outside {} to {}", i, lo, hi));
+        return static_cast<int>(i);
+    }
+
+    const json& array(const json& obj, const std::string& key, const std::string& field) const {
+        static const json empty = json::array();
+        if (!obj.contains(key)) return empty;
+        const json& v = obj.at(key);
+        if (!v.is_array()) fail(field, "expected an array");
+        return v;
+    }
+
+private:
+    std::string path_;
+};
+
+constexpr float kWorld = 2000;  // coordinates stay within +-2 km
+
+}  // namespace
+
+std::string levelFilePath(const std::string& dir, int level) { return fmt::format("{}/level{:02}.json", dir, level); }
+
+LevelFile parseLevelFile(const std::string& text, const std::string& path, int expectedLevel) {
+    const Reader r(path);
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw LevelFileError(fmt::format("{}: not valid JSON: {}", path, e.what()));
+    }
+    r.onlyKnown(doc, "", {"level", "title", "route", "width", "lanes", "bridges", "spawn", "coins", "checkpoints",
+                          "timers", "stones", "mines", "gates", "water", "finish", "cargo"});
+    LevelFile f;
+    f.path = path;
+    f.level = r.integer(doc, "level", "level", true, 0, 1, 10);
+    if (expectedLevel != 0 && f.level != expectedLevel)
+        r.fail("level", fmt::format("says {} but the file is level {}'s", f.level, expectedLevel));
+    if (!doc.contains("title") || !doc["title"].is_string()) r.fail("title", "expected a text");
+    f.title = doc["title"].get<std::string>();
+    f.width = r.number(doc, "width", "width", false, 8, 6, 20);
+
+    const json& pts = r.array(doc, "route", "route");
+    if (pts.size() < 2) r.fail("route", "needs at least two points");
+    if (pts.size() > 400) r.fail("route", "has more than 400 points");
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const std::string field = fmt::format("route[{}]", i);
+        const json& p = pts[i];
+        if (!p.is_array() || (p.size() != 2 && p.size() != 3)) r.fail(field, "expected [x, z] or [x, y, z]");
+        for (const json& c : p)
+            if (!c.is_number() || !std::isfinite(c.get<double>()) || std::fabs(c.get<double>()) > kWorld)
+                r.fail(field, fmt::format("coordinates must be numbers within {} m", kWorld));
+        eng::Vec3 v = p.size() == 2 ? eng::Vec3{p[0].get<float>(), 0, p[1].get<float>()}
+                                    : eng::Vec3{p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+        if (!f.points.empty() && (v - f.points.back()).length() < 1.0f)
+            r.fail(field, "is less than 1 m from the point before it");
+        f.points.push_back(v);
+    }
+    f.route = roads::Route(f.points);
+    const float len = f.route.length();
+
+    auto distance = [&](const json& obj, const std::string& key, const std::string& field, bool required,
+                        float fallback) {
+        const float d = r.number(obj, key, field, required, fallback, -1e9f, 1e9f);
+        if (d < 0 || d > len) r.fail(field, fmt::format("{} is beyond the route's {:.0f} m", d, len));
+        return d;
+    };
+    auto spans = [&](const char* key, std::vector<Span>& out) {
+        const json& a = r.array(doc, key, key);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const std::string field = fmt::format("{}[{}]", key, i);
+            r.onlyKnown(a[i], field, {"from", "to"});
+            Span s{distance(a[i], "from", field + ".from", true, 0), distance(a[i], "to", field + ".to", true, 0)};
+            if (s.to <= s.from) r.fail(field + ".to", "must lie beyond 'from'");
+            out.push_back(s);
+        }
+    };
+    auto placements = [&](const char* key, std::vector<Placement>& out, float maxOffset) {
+        const json& a = r.array(doc, key, key);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const std::string field = fmt::format("{}[{}]", key, i);
+            r.onlyKnown(a[i], field, {"at", "offset"});
+            Placement p;
+            p.at = distance(a[i], "at", field + ".at", true, 0);
+            p.offset = r.number(a[i], "offset", field + ".offset", false, 0, -maxOffset, maxOffset);
+            out.push_back(p);
+        }
+    };
+
+    spans("lanes", f.lanes);
+    for (std::size_t i = 0; i < f.lanes.size(); ++i) {
+        // Lane buttons shift the truck along world z: the road must run along -x there.
+        for (float d = f.lanes[i].from; d <= f.lanes[i].to; d += 2) {
+            const roads::Frame fr = f.route.at(d);
+            if (fr.tangent.x > -0.998f)
+                r.fail(fmt::format("lanes[{}]", i), fmt::format("the route does not run towards -x at {:.0f} m", d));
+        }
+    }
+    spans("bridges", f.bridges);
+    f.spawn = distance(doc, "spawn", "spawn", false, 6);
+    const float half = f.width * 0.5f;
+    placements("coins", f.coins, half);
+    placements("checkpoints", f.checkpoints, 0);
+    placements("timers", f.timers, half);
+    placements("stones", f.stones, half);
+    placements("mines", f.mines, half);
+    const json& gates = r.array(doc, "gates", "gates");
+    for (std::size_t i = 0; i < gates.size(); ++i) {
+        const std::string field = fmt::format("gates[{}]", i);
+        r.onlyKnown(gates[i], field, {"at"});
+        const float at = distance(gates[i], "at", field + ".at", true, 0);
+        if (at + LevelFile::kGateBarrierAhead > len) r.fail(field + ".at", "leaves no room for its barrier");
+        f.gates.push_back(at);
+    }
+    const json& water = r.array(doc, "water", "water");
+    for (std::size_t i = 0; i < water.size(); ++i) {
+        const std::string field = fmt::format("water[{}]", i);
+        r.onlyKnown(water[i], field, {"at", "length", "offset", "width"});
+        WaterArea w;
+        w.at = distance(water[i], "at", field + ".at", true, 0);
+        w.length = r.number(water[i], "length", field + ".length", true, 0, 2, 400);
+        w.offset = r.number(water[i], "offset", field + ".offset", false, 0, -200, 200);
+        w.width = r.number(water[i], "width", field + ".width", true, 0, 2, 400);
+        // Water under the road needs a bridge over all of it.
+        if (std::fabs(w.offset) < w.width * 0.5f + half) {
+            const float a = w.at - w.length * 0.5f, b = w.at + w.length * 0.5f;
+            bool covered = false;
+            for (const Span& s : f.bridges) covered = covered || (s.from <= a && s.to >= b);
+            if (!covered) r.fail(field, "lies across the road without a bridge over it");
+        }
+        f.water.push_back(w);
+    }
+    f.finish = distance(doc, "finish", "finish", true, 0);
+    if (f.finish < LevelFile::kFinishLead + f.spawn) r.fail("finish", "is too near the start for the finish zone");
+    if (f.finish + LevelFile::kFinishLength * 0.5f > len) r.fail("finish", "leaves the finish zone past the route's end");
+
+    if (doc.contains("cargo")) {
+        const json& c = doc["cargo"];
+        r.onlyKnown(c, "cargo", {"kind", "count"});
+        if (!c.contains("kind") || !c["kind"].is_string()) r.fail("cargo.kind", "expected \"crates\", \"barrels\" or \"logs\"");
+        const std::string kind = c["kind"].get<std::string>();
+        if (kind == "crates") f.cargo = CargoKind::Crates;
+        else if (kind == "barrels") f.cargo = CargoKind::Barrels;
+        else if (kind == "logs") f.cargo = CargoKind::Logs;
+        else r.fail("cargo.kind", fmt::format("'{}' is not \"crates\", \"barrels\" or \"logs\"", kind));
+        f.cargoCount = r.integer(c, "count", "cargo.count", false, 4, 1, 6);
+    }
+    return f;
+}
+
+LevelFile loadLevelFile(const std::string& path, int expectedLevel) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw LevelFileError(fmt::format("{}: cannot be read", path));
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (s.str().size() > (1u << 20)) throw LevelFileError(fmt::format("{}: larger than 1 MiB", path));
+    return parseLevelFile(s.str(), path, expectedLevel);
+}
+
+}  // namespace content

@@ -1,0 +1,152 @@
+#pragma once
+// The UI model: rectangles anchored in a 1280 x 720 reference resolution (origin top left, y down),
+// images with a fill amount, texts, buttons bound to operations, and pointer hit testing. A window
+// backend draws it; headless runs and tests press it through UiSystem.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/application.hpp"
+#include "engine/core/math.hpp"
+#include "engine/render/color.hpp"
+
+namespace eng {
+
+class Texture;
+
+constexpr float kReferenceWidth = 1280.0f;
+constexpr float kReferenceHeight = 720.0f;
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+    Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The root of a UI tree; canvases with a higher sort order draw (and take presses) above lower ones.
+class Canvas : public Component {
+public:
+    int sortOrder = 0;
+};
+
+// Placement of a UI object inside its parent's rectangle (the screen for a canvas): anchors are
+// fractions of the parent, offsets are reference pixels added to the anchored corners.
+class UiRect : public Component {
+public:
+    Vec2 anchorMin{0, 0}, anchorMax{1, 1};
+    Vec2 offsetMin{0, 0}, offsetMax{0, 0};
+
+    // Fixed size w x h centred on a point given as a fraction of the parent plus a pixel offset.
+    void place(Vec2 anchor, Vec2 offset, float w, float h);
+    // Stretched over the parent with a margin in pixels.
+    void stretch(float margin = 0);
+    // The rectangle in reference pixels.
+    Rect screenRect() const;
+};
+
+enum class FillMethod : unsigned char { None, Horizontal, Vertical, Radial360 };
+
+class Image : public Component {
+public:
+    Color color = Color::white();
+    std::shared_ptr<Texture> sprite;
+    FillMethod fillMethod = FillMethod::None;
+    bool fillClockwise = true;
+    // An image that is hit by pointers blocks presses to what lies beneath it.
+    bool raycastTarget = true;
+    float cornerRadius = 0;  // in reference pixels; drawn rounded
+
+    float fillAmount() const { return fill_; }
+    // Clamped to 0..1, as the bar relies on.
+    void setFillAmount(float f) { fill_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
+
+private:
+    float fill_ = 1;
+};
+
+enum class TextAlign : unsigned char { Left, Center, Right };
+
+class Text : public Component {
+public:
+    std::string text;
+    float fontSize = 24;
+    Color color = Color::white();
+    TextAlign alignment = TextAlign::Center;
+    bool bold = false;
+};
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    // What pressing does, and how snapshots name it ("MainMenu.MenuSelection play", "GamePlay.Pause").
+    std::function<void()> onClick;
+    std::string binding;
+    // Set while a pointer is held on it (for the pressed look).
+    bool held = false;
+
+    void bind(std::string name, std::function<void()> fn) {
+        binding = std::move(name);
+        onClick = std::move(fn);
+    }
+};
+
+// Turns pointer presses into button presses, and serves the immediate-mode GUI panel.
+class UiSystem : public System {
+public:
+    // Pointer events, in reference pixels, queued by the backend or a scenario for the next input phase.
+    void pointerDown(Vec2 p);
+    void pointerUp(Vec2 p);
+    // Presses a button as a pointer would (down and up at its centre) in the next input phase.
+    void click(Vec2 p) {
+        pointerDown(p);
+        pointerUp(p);
+    }
+    // A rectangle that takes the presses inside it before the UI (the ad banner, an open interstitial).
+    using Blocker = std::function<bool(Vec2)>;
+    void setBlocker(Blocker b) { blocker_ = std::move(b); }
+
+    // The topmost shown element under p that takes pointers, with its button when it is one that
+    // can be pressed now (shown, interactable); nullptr when nothing is there.
+    struct Hit {
+        GameObject* object = nullptr;
+        Button* button = nullptr;
+    };
+    Hit hitTest(Application& app, Vec2 p) const;
+    // UI objects in draw order, bottom first (canvases by sort order, then hierarchy order).
+    std::vector<GameObject*> drawOrder(Application& app) const;
+
+    // Immediate-mode panel: call from onGUI. Puts a captioned button at a pixel rectangle for this
+    // pass and says whether it was pressed.
+    bool guiButton(const Rect& r, const std::string& caption);
+    struct GuiButton {
+        Rect rect;
+        std::string caption;
+    };
+    const std::vector<GuiButton>& guiButtons() const { return gui_; }
+
+    std::uint64_t presses() const { return presses_; }
+
+    void inputPhase(Application& app) override;
+    void guiBegin(Application& app) override;
+    void afterGui(Application&) override { guiHits_.clear(); }
+    void sceneUnloading(Application& app, Scene& s) override;
+
+private:
+    struct Event {
+        bool down;
+        Vec2 p;
+    };
+    std::vector<Event> events_;
+    Ref<Button> pressedButton_;
+    std::vector<GuiButton> gui_, lastGui_;
+    std::vector<Rect> guiHits_;
+    Blocker blocker_;
+    std::uint64_t presses_ = 0;
+};
+
+// The UiSystem of the running application (added on demand).
+UiSystem& ui();
+
+}  // namespace eng

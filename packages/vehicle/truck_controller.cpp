@@ -1,0 +1,1 @@
+#include "packages/vehicle/truck_controller.hpp"

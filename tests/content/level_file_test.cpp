@@ -1,0 +1,103 @@
+// Level files are validated whole: a bad one is refused with one message naming the file and field.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "content/level_file.hpp"
+
+using content::LevelFileError;
+using nlohmann::json;
+
+namespace {
+
+json goodLevel() {
+    return json::parse(R"({
+        "level": 5, "title": "Minefield",
+        "route": [[0, 0], [-200, 0], [-400, 0], [-450, 40]],
+        "lanes": [{"from": 20, "to": 300}],
+        "bridges": [{"from": 100, "to": 140}],
+        "water": [{"at": 120, "length": 20, "width": 60}, {"at": 200, "length": 30, "offset": 25, "width": 10}],
+        "coins": [{"at": 50}, {"at": 60, "offset": 3}],
+        "checkpoints": [{"at": 80}],
+        "timers": [{"at": 90, "offset": -3}],
+        "stones": [{"at": 150, "offset": 3}],
+        "mines": [{"at": 170, "offset": -3}],
+        "gates": [{"at": 250}],
+        "finish": 400,
+        "cargo": {"kind": "barrels", "count": 3}
+    })");
+}
+
+std::string messageFor(const json& doc) {
+    try {
+        content::parseLevelFile(doc.dump(), "levels/level05.json", 5);
+    } catch (const LevelFileError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(LevelFile, AGoodFileLoadsWithEverythingPlacedAlongItsRoute) {
+    const auto f = content::parseLevelFile(goodLevel().dump(), "levels/level05.json", 5);
+    EXPECT_EQ(f.level, 5);
+    EXPECT_NEAR(f.route.length(), 400 + std::hypot(50.0, 40.0), 5.0);  // the curve rounds the corner
+    EXPECT_EQ(f.coins.size(), 2u);
+    EXPECT_FLOAT_EQ(f.coins[1].offset, 3);
+    EXPECT_EQ(f.cargo, content::CargoKind::Barrels);
+    EXPECT_EQ(f.cargoCount, 3);
+    EXPECT_FLOAT_EQ(f.width, 8);
+    EXPECT_FLOAT_EQ(f.spawn, 6);
+    EXPECT_EQ(content::levelFilePath("levels", 5), "levels/level05.json");
+}
+
+TEST(LevelFile, EachBadFieldIsNamedWithTheFile) {
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"missing title", [](json& j) { j.erase("title"); }, "field 'title': expected a text"},
+        {"wrong level", [](json& j) { j["level"] = 4; }, "field 'level': says 4 but the file is level 5's"},
+        {"level as text", [](json& j) { j["level"] = "5"; }, "field 'level': expected a whole number"},
+        {"unknown field", [](json& j) { j["colour"] = "red"; }, "field 'colour': is not a known field"},
+        {"unknown nested field", [](json& j) { j["coins"][0]["value"] = 10; }, "field 'coins[0].value'"},
+        {"one point", [](json& j) { j["route"] = json::array({json::array({0, 0})}); }, "field 'route': needs at least two points"},
+        {"bad point", [](json& j) { j["route"][1] = json::array({1}); }, "field 'route[1]': expected [x, z] or [x, y, z]"},
+        {"repeated point", [](json& j) { j["route"][1] = j["route"][0]; }, "field 'route[1]': is less than 1 m"},
+        {"far point", [](json& j) { j["route"][1] = json::array({1e7, 0}); }, "field 'route[1]': coordinates must be"},
+        {"coin beyond the end", [](json& j) { j["coins"][1]["at"] = 5000; }, "field 'coins[1].at': 5000 is beyond the route's"},
+        {"coin off the road", [](json& j) { j["coins"][1]["offset"] = 9; }, "field 'coins[1].offset': 9 is outside -4 to 4"},
+        {"negative distance", [](json& j) { j["mines"][0]["at"] = -1; }, "field 'mines[0].at'"},
+        {"offset checkpoint", [](json& j) { j["checkpoints"][0]["offset"] = 1; }, "field 'checkpoints[0].offset'"},
+        {"lanes on a bend", [](json& j) { j["lanes"][0]["to"] = 440; }, "field 'lanes[0]': the route does not run towards -x"},
+        {"span backwards", [](json& j) { j["bridges"][0]["to"] = 90; }, "field 'bridges[0].to': must lie beyond 'from'"},
+        {"water without a bridge", [](json& j) { j["bridges"] = json::array(); }, "field 'water[0]': lies across the road"},
+        {"gate at the very end", [](json& j) { j["gates"][0]["at"] = 450; }, "field 'gates[0].at': leaves no room"},
+        {"no finish", [](json& j) { j.erase("finish"); }, "field 'finish': is missing"},
+        {"finish at the start", [](json& j) { j["finish"] = 10; }, "field 'finish': is too near the start"},
+        {"cargo kind", [](json& j) { j["cargo"]["kind"] = "pianos"; }, "field 'cargo.kind': 'pianos' is not"},
+        {"too much cargo", [](json& j) { j["cargo"]["count"] = 40; }, "field 'cargo.count': 40 is outside 1 to 6"},
+        {"not an array", [](json& j) { j["stones"] = 3; }, "field 'stones': expected an array"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json doc = goodLevel();
+        c.edit(doc);
+        const std::string msg = messageFor(doc);
+        EXPECT_EQ(msg.rfind("levels/level05.json: ", 0), 0u) << msg;
+        EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+    }
+}
+
+TEST(LevelFile, BrokenTextAndMissingFilesAreNamed) {
+    try {
+        content::parseLevelFile("{\"level\": 5,", "levels/level05.json", 5);
+        ADD_FAILURE();
+    } catch (const LevelFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("levels/level05.json: not valid JSON"), std::string::npos);
+    }
+    EXPECT_THROW(content::loadLevelFile("/nonexistent/level01.json", 1), LevelFileError);
+}

@@ -1,0 +1,157 @@
+// Scene loads at once and in the background, the object kept alive, scene faults, a second run.
+#include <gtest/gtest.h>
+
+#include "engine/core/application.hpp"
+
+using namespace eng;
+
+namespace {
+
+struct Counter : Component {
+    int* starts;
+    explicit Counter(int* s) : starts(s) {}
+    void start() override { ++*starts; }
+};
+
+struct Loader : Component {
+    int target = 1;
+    void update() override { app().loadScene(target); }
+};
+
+}  // namespace
+
+TEST(Scenes, ALoadTakesEffectAtTheEndOfTheFrameAndDestroysAllButTheKeptObject) {
+    Application app;
+    int starts = 0;
+    Ref<GameObject> kept, plain;
+    app.registerScene(0, "Zero", [&](Scene& s) {
+        auto& k = s.create("kept");
+        k.addComponent<Counter>(&starts);
+        kept = k;
+        plain = s.create("plain");
+        s.create("loader").addComponent<Loader>().target = 1;
+    });
+    app.registerScene(1, "One", [](Scene& s) { s.create("one"); });
+    app.start(0);
+    app.dontDestroyOnLoad(*kept);
+    app.frame(0.1);
+    EXPECT_EQ(app.activeSceneIndex(), 1);
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(plain);
+    EXPECT_EQ(app.activeScene().name(), "One");
+    EXPECT_EQ(app.liveObjects(), 2u);
+    app.frame(0.1);
+    EXPECT_EQ(starts, 1);  // the kept object is not started again
+}
+
+TEST(Scenes, TheFirstLoadRequestOfAFrameWins) {
+    Application app;
+    app.registerScene(0, "Zero", [](Scene& s) {
+        s.create("a").addComponent<Loader>().target = 1;
+        s.create("b").addComponent<Loader>().target = 2;
+    });
+    app.registerScene(1, "One", [](Scene&) {});
+    app.registerScene(2, "Two", [](Scene&) {});
+    app.start(0);
+    app.frame(0.1);
+    EXPECT_EQ(app.activeSceneIndex(), 1);
+}
+
+TEST(Scenes, ABackgroundLoadBuildsNothingUntilItIsAllowedAndComplete) {
+    Application app;
+    int built = 0;
+    app.registerScene(0, "Menu", [](Scene& s) { s.create("menu"); });
+    app.registerScene(2, "Game", [&](Scene& s) {
+        ++built;
+        s.create("game");
+    });
+    app.start(0);
+    auto op = app.loadSceneAsync(2);
+    ASSERT_TRUE(op);
+    for (int i = 0; i < 10; ++i) app.frame(0.1);
+    EXPECT_EQ(built, 0);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    op->allowSceneActivation = true;
+    EXPECT_EQ(app.activeSceneIndex(), 0);
+    app.frame(0.1);
+    EXPECT_EQ(built, 1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(app.activeSceneIndex(), 2);
+}
+
+TEST(Scenes, AnActivationAllowedAtOnceStillWaitsForTheLoadToComplete) {
+    Application app;
+    app.registerScene(0, "Menu", [](Scene&) {});
+    app.registerScene(2, "Game", [](Scene&) {});
+    app.start(0);
+    auto op = app.loadSceneAsync(2);
+    op->allowSceneActivation = true;
+    app.frame(0.1);
+    app.frame(0.1);
+    EXPECT_EQ(app.activeSceneIndex(), 0);
+    app.frame(0.1);
+    EXPECT_EQ(app.activeSceneIndex(), 2);
+}
+
+namespace {
+struct Faulty : Component {
+    Ref<GameObject> target{"target"};
+    RefArray<GameObject> points{"spawnPoints"};
+    int reached = 0;
+    void update() override {
+        points.at(3);  // beyond the array: abandons this step
+        ++reached;
+    }
+};
+struct Healthy : Component {
+    int updates = 0;
+    void update() override { ++updates; }
+};
+}  // namespace
+
+TEST(Scenes, ASceneFaultAbandonsTheStepWithALineNamingObjectComponentFieldAndIndex) {
+    Application app;
+    Faulty* f = nullptr;
+    Healthy* h = nullptr;
+    app.registerScene(0, "A", [&](Scene& s) {
+        auto& root = s.create("Level");
+        f = &s.create("Truck", &root).addComponent<Faulty>();
+        f->points = {&root, &root, nullptr};
+        h = &s.create("Other").addComponent<Healthy>();
+    });
+    app.start(0);
+    app.frame(0.1);
+    app.frame(0.1);
+    EXPECT_EQ(f->reached, 0);
+    EXPECT_EQ(h->updates, 2);
+    EXPECT_EQ(app.faultCount(), 2u);
+    const auto lines = app.log().since(0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().level, LogLevel::Error);
+    EXPECT_EQ(lines.back().text,
+              "scene fault in Faulty on 'Level/Truck' (update): field 'spawnPoints' index 3: "
+              "beyond the array's 3 elements");
+    EXPECT_THROW(f->points.at(2), SceneFault);
+    EXPECT_THROW(f->target->name(), SceneFault);
+}
+
+namespace {
+struct Statics {
+    static int levelNo;
+};
+int Statics::levelNo = 0;
+StaticReset resetStatics([] { Statics::levelNo = 0; });
+}  // namespace
+
+TEST(Scenes, ASecondRunStartsWithFreshStaticsAndTimeScale) {
+    {
+        Application first;
+        Statics::levelNo = 7;
+        first.setTimeScale(0);
+    }
+    Application second;
+    EXPECT_EQ(Statics::levelNo, 0);
+    EXPECT_EQ(second.timeScale(), 1.0f);
+    EXPECT_EQ(&Application::current(), &second);
+}
