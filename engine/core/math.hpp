@@ -80,8 +80,10 @@ struct Quat {
     }
     friend bool operator==(const Quat&, const Quat&) = default;
 
+    // Objects face +z with y up; in a right-handed frame +x is then to their left.
     Vec3 forward() const { return *this * Vec3{0, 0, 1}; }
-    Vec3 right() const { return *this * Vec3{1, 0, 0}; }
+    Vec3 left() const { return *this * Vec3{1, 0, 0}; }
+    Vec3 right() const { return *this * Vec3{-1, 0, 0}; }
     Vec3 up() const { return *this * Vec3{0, 1, 0}; }
     // Euler angles in degrees, the inverse of euler() (each in -180..180).
     Vec3 eulerAngles() const;

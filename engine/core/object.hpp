@@ -42,6 +42,7 @@ public:
 
     Vec3 forward() const { return rotation().forward(); }
     Vec3 right() const { return rotation().right(); }
+    Vec3 left() const { return rotation().left(); }
     Vec3 up() const { return rotation().up(); }
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
