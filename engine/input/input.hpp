@@ -33,7 +33,23 @@ public:
     Vec2 pointer() const { return pointer_; }
     void setPointer(Vec2 p) { pointer_ = p; }
 
-    void frameEnd(Application&) override { anyDown_ = false; }
+    // The arrow keys and WASD, held; and a gamepad's driving, as the window backend reads them.
+    struct DriveKeys {
+        bool up = false, down = false, left = false, right = false;
+        friend bool operator==(const DriveKeys&, const DriveKeys&) = default;
+    };
+    DriveKeys driveKeys() const { return keys_; }
+    void setDriveKeys(DriveKeys k) { keys_ = k; }
+    DriveInput gamepad() const { return pad_; }
+    void setGamepad(DriveInput d) { pad_ = d; }
+    // Lane change keys went down this frame (-1 left, +1 right, 0 none).
+    int laneKey() const { return lane_; }
+    void setLaneKey(int dir) { lane_ = dir; }
+
+    void frameEnd(Application&) override {
+        anyDown_ = false;
+        lane_ = 0;
+    }
 
 private:
     bool back_ = false;
@@ -42,6 +58,9 @@ private:
     Vec2 pointer_{};
     Vec3 accel_{0, 0, -1};
     DriveInput drive_{};
+    DriveKeys keys_{};
+    DriveInput pad_{};
+    int lane_ = 0;
 };
 
 InputSystem& input();

@@ -1,1 +1,96 @@
 #include "packages/vehicle/truck_controller.hpp"
+
+#include <cmath>
+
+namespace vehicle {
+
+namespace {
+bool held(const eng::Ref<eng::Button>& b) {
+    const eng::Button* button = b.get();
+    return button != nullptr && button->held && button->isActiveAndEnabled() && button->interactable;
+}
+}  // namespace
+
+void TruckController::onEnable() {
+    eng::PhysicsSystem& physics = eng::physics();
+    if (!truck_) {
+        const eng::phys::Pose pose{transform().position(), transform().rotation()};
+        truck_ = std::make_unique<Truck>(physics.world(), spec, pose, physics.keyFor(gameObject()));
+        physics.adopt(gameObject(), truck_->body());
+        controller_.setTruck(truck_.get());
+    } else {
+        physics.world().setPose(truck_->body(), {transform().position(), transform().rotation()});
+        physics.world().setEnabled(truck_->body(), true);
+    }
+}
+
+void TruckController::onDisable() {
+    if (truck_) eng::physics().world().setEnabled(truck_->body(), false);
+}
+
+void TruckController::onDestroy() {
+    if (!truck_) return;
+    eng::physics().release(gameObject());
+    controller_.setTruck(nullptr);
+    truck_.reset();
+}
+
+void TruckController::readControls() {
+    const eng::InputSystem& in = eng::input();
+    PlayerControls& c = controller_.controls;
+    c.gasPedal = held(gasPedal);
+    c.brakePedal = held(brakePedal);
+    c.leftButton = held(leftButton);
+    c.rightButton = held(rightButton);
+    const auto keys = in.driveKeys();
+    c.keyUp = keys.up;
+    c.keyDown = keys.down;
+    c.keyLeft = keys.left;
+    c.keyRight = keys.right;
+    c.gamepad = {in.gamepad().throttle, in.gamepad().brake, in.gamepad().steer};
+    c.scripted = {in.drive().throttle, in.drive().brake, in.drive().steer};
+    c.accelerometerX = in.acceleration().x;
+
+    // The wheel turns by the angle the pointer sweeps about its centre while held on it.
+    const eng::UiRect* w = steeringWheel.get();
+    if (w != nullptr && w->isActiveAndEnabled() && in.pointerHeld()) {
+        const eng::Rect r = w->screenRect();
+        const eng::Vec2 p = in.pointer(), m = r.center();
+        // Screen y grows downwards, so this angle grows clockwise.
+        const float a = std::atan2(p.y - m.y, p.x - m.x) * eng::kRadToDeg;
+        if (!dragging_ && r.contains(p)) {
+            dragging_ = true;
+            dragStart_ = a - controller_.wheelAngle();
+        }
+        if (dragging_) {
+            float d = a - dragStart_;
+            while (d > 180) d -= 360;
+            while (d < -180) d += 360;
+            c.wheelDragAngle = d;
+        }
+    } else {
+        dragging_ = false;
+    }
+    c.wheelHeld = dragging_;
+}
+
+void TruckController::update() {
+    if (!truck_) return;
+    controller_.steeringWheelMode = steeringWheelMode;
+    controller_.accelerometerSteering = accelerometerSteering;
+    readControls();
+    controller_.update(app().time().deltaTime);
+    poseWheels();
+}
+
+void TruckController::poseWheels() {
+    const long n = std::min<long>(wheels.length(), truck_->wheelCount());
+    for (long i = 0; i < n; ++i) {
+        eng::GameObject* w = wheels.get(i);
+        if (w == nullptr) continue;
+        const eng::phys::Pose p = truck_->wheelPose(static_cast<int>(i));
+        w->transform().setPose(p.position, p.rotation);
+    }
+}
+
+}  // namespace vehicle
