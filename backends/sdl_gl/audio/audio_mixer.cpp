@@ -97,7 +97,7 @@ struct AudioMixer::Impl {
     std::vector<std::unique_ptr<VoiceSlot>> voices;
     std::vector<std::uint32_t> freeVoices;
 
-    void goSilent(const std::string& reason) {
+    void reportSilent(const std::string& reason) {
         log.infof("audio: no sound device ({}); the game runs silent", reason);
     }
 
@@ -117,19 +117,19 @@ struct AudioMixer::Impl {
 
 bool AudioMixer::Impl::openDevice(const AudioMixerOptions& options) {
     if (g_deviceTaken.exchange(true)) {
-        goSilent("another mixer holds it");
+        reportSilent("another mixer holds it");
         return false;
     }
     ownsDevice = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        goSilent(SDL_GetError());
+        reportSilent(SDL_GetError());
         return false;
     }
     sdlAudio = true;
     // No changes allowed: SDL converts to whatever the hardware wants, and the effect always sees
     // 16-bit stereo at our rate.
     if (Mix_OpenAudioDevice(options.sampleRate, AUDIO_S16SYS, 2, options.bufferFrames, nullptr, 0) != 0) {
-        goSilent(Mix_GetError());
+        reportSilent(Mix_GetError());
         return false;
     }
     int rate = 0, channels = 0;
@@ -137,7 +137,7 @@ bool AudioMixer::Impl::openDevice(const AudioMixerOptions& options) {
     Mix_QuerySpec(&rate, &format, &channels);
     if (format != AUDIO_S16SYS || channels < 1 || channels > 8 || rate <= 0) {
         Mix_CloseAudio();
-        goSilent("the device does not take 16-bit samples");
+        reportSilent("the device does not take 16-bit samples");
         return false;
     }
     shared.rate = rate;
@@ -147,7 +147,7 @@ bool AudioMixer::Impl::openDevice(const AudioMixerOptions& options) {
                                 static_cast<Uint32>(carrierPcm.size() * sizeof(std::int16_t)));
     if (carrier == nullptr) {
         Mix_CloseAudio();
-        goSilent(Mix_GetError());
+        reportSilent(Mix_GetError());
         return false;
     }
     allocatedChannels = Mix_AllocateChannels(kFirstChannels);

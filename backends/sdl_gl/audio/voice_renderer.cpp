@@ -84,6 +84,12 @@ bool VoiceRenderer::advance(Head& h, double step) {
 void VoiceRenderer::render(std::int16_t* out, std::size_t frames, int channels, int rate) {
     if (frames == 0 || channels <= 0 || rate <= 0) return;
     const auto outCh = static_cast<std::size_t>(channels);
+    if (!on_ && tailLeft_ == 0) {  // an idle voice, the usual case: nothing to read
+        std::fill(out, out + frames * outCh, std::int16_t{0});
+        main_.gain = volume_;
+        main_.pitch = pitch_;
+        return;
+    }
     // Volume and pitch glide from where they were to their targets across this block.
     const float gain0 = main_.gain, pitch0 = main_.pitch;
     const float dGain = (volume_ - gain0) / static_cast<float>(frames);

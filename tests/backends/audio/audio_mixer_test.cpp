@@ -44,6 +44,29 @@ struct QuitSdl : testing::Environment {
 };
 const auto* const g_quitSdl = testing::AddGlobalTestEnvironment(new QuitSdl);
 
+// Sets an environment variable for as long as it lives, then puts back what was there, so the
+// driver chosen here does not leak into other tests of the same process.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 std::vector<std::int16_t> tone(double seconds, double hz = 441.0) {
     std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * kRate));
     for (std::size_t i = 0; i < s.size(); ++i)
@@ -94,8 +117,8 @@ protected:
                                             testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         file_ = dir_ / "out.raw";
-        ::setenv("SDL_AUDIODRIVER", "disk", 1);
-        ::setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+        driver_.emplace("SDL_AUDIODRIVER", "disk");
+        output_.emplace("SDL_DISKAUDIOFILE", file_.string());
         mixer_.emplace(log_);
         ASSERT_FALSE(mixer_->silent()) << "the disk driver must open";
         ASSERT_EQ(mixer_->sampleRate(), kRate);
@@ -107,6 +130,8 @@ protected:
     }
     void TearDown() override {
         mixer_.reset();
+        output_.reset();
+        driver_.reset();
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
@@ -143,6 +168,7 @@ protected:
 
     eng::Log log_;
     fs::path dir_, file_;
+    std::optional<ScopedEnv> driver_, output_;
     std::optional<AudioMixer> mixer_;
     AudioClipHandle oneShot_, loop_;
     VoiceHandle voice_;
@@ -304,7 +330,7 @@ TEST_F(DiskMixer, ManyVoicesPlayTogether) {
 }
 
 TEST(AudioMixerWithoutDevice, RunsSilentWithOneLogLineAndTakesEveryCall) {
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     eng::Log log;
     {
         AudioMixer mixer(log);
@@ -339,7 +365,7 @@ TEST(AudioMixerWithoutDevice, RunsSilentWithOneLogLineAndTakesEveryCall) {
 }
 
 TEST(AudioMixerWithoutDevice, ASecondMixerRunsSilentWhileTheFirstHoldsTheDevice) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     eng::Log log;
     std::optional<AudioMixer> first(std::in_place, log);
     ASSERT_FALSE(first->silent());
@@ -367,7 +393,7 @@ void PrintTo(const BadClip& b, std::ostream* os) { *os << b.what; }
 class AudioMixerRefuses : public testing::TestWithParam<BadClip> {};
 
 TEST_P(AudioMixerRefuses, BadClipDataWithAnErrorLineThatNamesTheFault) {
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     const BadClip& b = GetParam();
     eng::Log log;
     AudioMixer mixer(log);
