@@ -128,7 +128,8 @@ Pcm ambient() {
     }
     removeDc(left);
     removeDc(right);
-    Pcm pcm = toPcm(left, right, 0.4);
+    // The loops are beds under everything else, so they peak lower than the one-shots.
+    Pcm pcm = toPcm(left, right, 0.3);
     pcm.loop = true;
     return pcm;
 }
@@ -198,7 +199,7 @@ Pcm engineHum() {
         b[i] = static_cast<float>(strengthAt(i) * period[j] + 1.4 * breath[i] * stroke[j] + 0.12 * throb[i % throb.size()]);
     }
     removeDc(b);
-    Pcm pcm = toPcm(b, 0.5);
+    Pcm pcm = toPcm(b, 0.35);
     pcm.loop = true;
     return pcm;
 }

@@ -71,7 +71,7 @@ Pcm typewriterLoop() {
     Buffer b = silence(kLoop);
     for (std::size_t i = 0; i < wide.size(); ++i) b[i % b.size()] += wide[i];
     removeDc(b);
-    Pcm pcm = toPcm(b, 0.45);
+    Pcm pcm = toPcm(b, 0.4);
     pcm.loop = true;
     return pcm;
 }

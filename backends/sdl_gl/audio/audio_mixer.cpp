@@ -3,17 +3,16 @@
 // Every voice owns one mixer channel for its whole life. The channel loops a silent carrier chunk
 // (Mix_QuickLoad_RAW over a buffer of zeros that lives as long as the mixer), and an effect registered
 // on the channel overwrites the carrier's silence with the voice's own rendering (VoiceRenderer).
-// So SDL_mixer does the mixing, the master volume (Mix_MasterVolume) and the pause (Mix_Pause), while
-// the voice reads its clip itself: at any pitch, from the start after a restart, with a short
-// crossfade instead of a click.
+// SDL_mixer mixes the channels and converts for the hardware; each voice reads its clip itself: at
+// any pitch, from the start after a restart, with a short crossfade instead of a click.
+//
+// The global volume and pause are applied by the voices too, not by Mix_MasterVolume and Mix_Pause:
+// those step from one buffer to the next, which clicks on the sound toggle and the pause panel, and
+// Mix_PlayChannel unpauses a channel, which would let a sound started while paused be heard.
 //
 // Threads: the effect runs on SDL's audio thread with SDL's audio lock held, and takes `mutex` to read
 // the voices. The main thread takes `mutex` only to change voices and never calls into SDL_mixer
 // while holding it, since most Mix_ calls take the audio lock: the other order would deadlock.
-//
-// Pause: a channel started while paused would be unpaused by Mix_PlayChannel, and Mix_Pause skips
-// channels for a millisecond after start-up (it stores the tick count as the flag). The effect checks
-// the mixer's own flag too and renders silence without moving on, so a paused voice never sounds.
 #include "backends/sdl_gl/audio/audio_mixer.hpp"
 
 #include <SDL.h>
@@ -22,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,7 +43,7 @@ std::atomic<bool> g_deviceTaken{false};
 // What the audio thread shares with the main thread.
 struct Shared {
     std::mutex mutex;
-    bool paused = false;  // under mutex
+    VoiceRenderer::Bus bus;  // under mutex
     int rate = 0;
     int channels = 0;
 };
@@ -70,11 +68,7 @@ void SDLCALL renderVoice(int, void* stream, int len, void* udata) {
     const auto bytes = static_cast<std::size_t>(len);
     const std::size_t frames = bytes / (sizeof(std::int16_t) * static_cast<std::size_t>(shared.channels));
     std::lock_guard lock(shared.mutex);
-    if (shared.paused) {
-        std::memset(stream, 0, bytes);
-        return;
-    }
-    slot->renderer.render(static_cast<std::int16_t*>(stream), frames, shared.channels, shared.rate);
+    slot->renderer.render(static_cast<std::int16_t*>(stream), frames, shared.channels, shared.rate, shared.bus);
 }
 
 }  // namespace
@@ -87,8 +81,7 @@ struct AudioMixer::Impl {
     bool sdlAudio = false; // we hold a reference on SDL's audio subsystem
     bool ownsDevice = false;
     Shared shared;
-    float volume = 1.0f;
-    bool paused = false;   // the main thread's copy of shared.paused
+    VoiceRenderer::Bus bus;  // the main thread's copy of shared.bus
     int allocatedChannels = 0;
     std::vector<std::int16_t> carrierPcm;
     Mix_Chunk* carrier = nullptr;
@@ -151,7 +144,6 @@ bool AudioMixer::Impl::openDevice(const AudioMixerOptions& options) {
         return false;
     }
     allocatedChannels = Mix_AllocateChannels(kFirstChannels);
-    Mix_MasterVolume(MIX_MAX_VOLUME);
     open = true;
     log.infof("audio: {} at {} Hz, {} channels", SDL_GetCurrentAudioDriver(), rate, channels);
     return true;
@@ -182,7 +174,6 @@ bool AudioMixer::Impl::startChannel(VoiceSlot& slot) {
         Mix_HaltChannel(slot.channel);
         return false;
     }
-    if (paused) Mix_Pause(slot.channel);
     return true;
 }
 
@@ -255,7 +246,7 @@ VoiceHandle AudioMixer::createVoice() {
         impl_->freeVoices.pop_back();
         VoiceSlot& slot = *impl_->voices[index];
         std::lock_guard lock(impl_->shared.mutex);
-        slot.renderer.reset(!impl_->paused);
+        slot.renderer.reset();
     } else {
         index = static_cast<std::uint32_t>(impl_->voices.size());
         auto slot = std::make_unique<VoiceSlot>();
@@ -276,7 +267,7 @@ void AudioMixer::destroyVoice(VoiceHandle voice) {
     if (slot == nullptr) return;
     {
         std::lock_guard lock(impl_->shared.mutex);
-        slot->renderer.reset(!impl_->paused);
+        slot->renderer.reset();
     }
     slot->live = false;
     impl_->freeVoices.push_back(voice.index);
@@ -290,7 +281,7 @@ bool AudioMixer::play(VoiceHandle voice, AudioClipHandle clip) {
     if (v == nullptr || c == nullptr) return false;
     if (impl_->open) {
         std::lock_guard lock(impl_->shared.mutex);
-        v->renderer.play(c->data.get(), !impl_->paused);
+        v->renderer.play(c->data.get());
     }
     return true;
 }
@@ -298,7 +289,7 @@ bool AudioMixer::play(VoiceHandle voice, AudioClipHandle clip) {
 void AudioMixer::stop(VoiceHandle voice) {
     if (VoiceSlot* v = impl_->voice(voice)) {
         std::lock_guard lock(impl_->shared.mutex);
-        v->renderer.stop(!impl_->paused);
+        v->renderer.stop();
     }
 }
 
@@ -332,27 +323,19 @@ bool AudioMixer::playing(VoiceHandle voice) const {
 
 void AudioMixer::setGlobalVolume(float volume) {
     if (std::isnan(volume)) return;
-    impl_->volume = std::clamp(volume, 0.0f, 1.0f);
-    if (impl_->open) Mix_MasterVolume(static_cast<int>(std::lround(impl_->volume * MIX_MAX_VOLUME)));
+    impl_->bus.volume = std::clamp(volume, 0.0f, 1.0f);
+    std::lock_guard lock(impl_->shared.mutex);
+    impl_->shared.bus = impl_->bus;
 }
 
-float AudioMixer::globalVolume() const { return impl_->volume; }
+float AudioMixer::globalVolume() const { return impl_->bus.volume; }
 
 void AudioMixer::setGlobalPause(bool paused) {
-    if (paused == impl_->paused) return;
-    impl_->paused = paused;
-    {
-        std::lock_guard lock(impl_->shared.mutex);
-        impl_->shared.paused = paused;
-    }
-    if (!impl_->open) return;
-    if (paused) {
-        Mix_Pause(-1);
-    } else {
-        Mix_Resume(-1);
-    }
+    impl_->bus.paused = paused;
+    std::lock_guard lock(impl_->shared.mutex);
+    impl_->shared.bus = impl_->bus;
 }
 
-bool AudioMixer::globalPaused() const { return impl_->paused; }
+bool AudioMixer::globalPaused() const { return impl_->bus.paused; }
 
 }  // namespace sdlgl

@@ -7,7 +7,7 @@
 //   (a pitch of 2 plays twice as fast, an octave up, and ends in half the time).
 // - Global volume and global pause are independent: pausing keeps the volume, a volume change while
 //   paused is heard after the pause, and a sound started while paused stays silent, at its start,
-//   until the pause is lifted.
+//   until the pause is lifted. Both take effect within a few milliseconds, eased so they never click.
 // - Without a sound device (a server, CI) the mixer runs silent: it writes one line to the log, and
 //   every call is accepted and does nothing audible. It never fails.
 // - Handles carry a generation: one whose clip was unloaded or whose voice was destroyed is ignored.

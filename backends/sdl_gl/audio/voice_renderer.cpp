@@ -5,19 +5,23 @@
 
 namespace sdlgl {
 
-void VoiceRenderer::play(const ClipData* clip, bool audible) {
-    fadeOut(kRestartFadeFrames, audible);
+void VoiceRenderer::play(const ClipData* clip) {
+    fadeOut(kRestartFadeFrames);
     if (clip == nullptr || clip->frames() == 0 || clip->rate <= 0) return;
+    fresh_ = tailLeft_ == 0;
     main_ = Head{clip, 0.0, loop_, volume_, pitch_};
     on_ = true;
 }
 
-void VoiceRenderer::stop(bool audible) { fadeOut(kStopFadeFrames, audible); }
+void VoiceRenderer::stop() { fadeOut(kStopFadeFrames); }
 
-void VoiceRenderer::fadeOut(int frames, bool audible) {
+void VoiceRenderer::fadeOut(int frames) {
     if (!on_) return;
     on_ = false;
-    if (!audible) return;
+    if (busGain_ == 0.0f) {  // held by the pause: nothing is heard, so nothing needs to fade
+        tailLeft_ = 0;
+        return;
+    }
     // A tail still fading from before is cut: it is already most of the way down.
     tail_ = main_;
     tail_.loop = loop_;
@@ -36,8 +40,8 @@ void VoiceRenderer::setPitch(float pitch) {
     if (!on_) main_.pitch = pitch_;
 }
 
-void VoiceRenderer::reset(bool audible) {
-    stop(audible);
+void VoiceRenderer::reset() {
+    stop();
     loop_ = false;
     volume_ = pitch_ = 1.0f;
     main_.gain = main_.pitch = 1.0f;
@@ -81,24 +85,41 @@ bool VoiceRenderer::advance(Head& h, double step) {
     return true;
 }
 
-void VoiceRenderer::render(std::int16_t* out, std::size_t frames, int channels, int rate) {
+void VoiceRenderer::render(std::int16_t* out, std::size_t frames, int channels, int rate, Bus bus) {
     if (frames == 0 || channels <= 0 || rate <= 0) return;
     const auto outCh = static_cast<std::size_t>(channels);
+    const float busTarget = bus.paused ? 0.0f : std::clamp(bus.volume, 0.0f, 1.0f);
+    if (fresh_) {
+        busGain_ = busTarget;
+        fresh_ = false;
+    }
     if (!on_ && tailLeft_ == 0) {  // an idle voice, the usual case: nothing to read
-        std::fill(out, out + frames * outCh, std::int16_t{0});
+        busGain_ = busTarget;
         main_.gain = volume_;
         main_.pitch = pitch_;
+        std::fill(out, out + frames * outCh, std::int16_t{0});
         return;
     }
     // Volume and pitch glide from where they were to their targets across this block.
     const float gain0 = main_.gain, pitch0 = main_.pitch;
     const float dGain = (volume_ - gain0) / static_cast<float>(frames);
     const float dPitch = (pitch_ - pitch0) / static_cast<float>(frames);
+    constexpr float kBusStep = 1.0f / kBusFadeFrames;
     main_.loop = loop_;
-    for (std::size_t i = 0; i < frames; ++i) {
+    std::size_t i = 0;
+    for (; i < frames; ++i) {
+        if (busGain_ < busTarget) {
+            busGain_ = std::min(busTarget, busGain_ + kBusStep);
+        } else if (busGain_ > busTarget) {
+            busGain_ = std::max(busTarget, busGain_ - kBusStep);
+        }
+        if (busGain_ == 0.0f && bus.paused) {
+            tailLeft_ = 0;  // held: what was fading out is not wanted after the pause
+            break;
+        }
         float left = 0.0f, right = 0.0f;
         if (on_) {
-            const float g = gain0 + dGain * static_cast<float>(i + 1);
+            const float g = (gain0 + dGain * static_cast<float>(i + 1)) * busGain_;
             const float p = pitch0 + dPitch * static_cast<float>(i + 1);
             float l, r;
             read(main_, l, r);
@@ -107,7 +128,7 @@ void VoiceRenderer::render(std::int16_t* out, std::size_t frames, int channels, 
             if (!advance(main_, static_cast<double>(main_.clip->rate) / rate * p)) on_ = false;
         }
         if (tailLeft_ > 0) {
-            const float g = tail_.gain * static_cast<float>(tailLeft_) / static_cast<float>(tailFrames_);
+            const float g = tail_.gain * busGain_ * static_cast<float>(tailLeft_) / static_cast<float>(tailFrames_);
             float l, r;
             read(tail_, l, r);
             left += l * g;
@@ -127,6 +148,7 @@ void VoiceRenderer::render(std::int16_t* out, std::size_t frames, int channels, 
             for (std::size_t k = 2; k < outCh; ++k) frame[k] = 0;
         }
     }
+    std::fill(out + i * outCh, out + frames * outCh, std::int16_t{0});
     main_.gain = volume_;
     main_.pitch = pitch_;
 }

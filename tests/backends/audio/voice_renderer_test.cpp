@@ -36,12 +36,16 @@ struct Output {
     std::vector<std::int16_t> left, right;
 };
 
-void renderInto(Output& out, VoiceRenderer& v, std::size_t frames, std::size_t block = 512, int rate = kRate) {
+using Bus = VoiceRenderer::Bus;
+constexpr Bus kPaused{1.0f, true};
+
+void renderInto(Output& out, VoiceRenderer& v, std::size_t frames, std::size_t block = 512, int rate = kRate,
+                Bus bus = {}) {
     std::vector<std::int16_t> buf;
     for (std::size_t done = 0; done < frames; done += block) {
         const std::size_t n = std::min(block, frames - done);
         buf.assign(2 * n, 12345);  // rubbish: the renderer must overwrite every sample
-        v.render(buf.data(), n, 2, rate);
+        v.render(buf.data(), n, 2, rate, bus);
         for (std::size_t i = 0; i < n; ++i) {
             out.left.push_back(buf[2 * i]);
             out.right.push_back(buf[2 * i + 1]);
@@ -95,7 +99,7 @@ TEST(VoiceRenderer, KeepsTheChannelsOfAStereoClipApartAndFoldsThemForAMonoOutput
     EXPECT_EQ(out.left[10], 1000);
     EXPECT_EQ(out.right[10], -3000);
     std::vector<std::int16_t> mono(32);
-    v.render(mono.data(), mono.size(), 1, kRate);
+    v.render(mono.data(), mono.size(), 1, kRate, Bus{});
     EXPECT_EQ(mono[5], -1000);
 }
 
@@ -161,16 +165,74 @@ TEST(VoiceRenderer, StoppingFadesOutWithinAFewMillisecondsWithoutAJump) {
     EXPECT_EQ(soundingFrames({out.left.begin() + 1000 + VoiceRenderer::kStopFadeFrames, out.left.end()}), 0u);
 }
 
-TEST(VoiceRenderer, StoppingWhileNothingIsHeardCutsAtOnce) {
-    ClipData clip = constant(100000, 20000);
+TEST(VoiceRenderer, APauseFadesOutHoldsTheVoicesPlaceAndGoesOnFromThereWhenLifted) {
+    ClipData clip = sine(100, 100);
     VoiceRenderer v;
     v.play(&clip);
     Output out;
-    renderInto(out, v, 100);
-    v.stop(/*audible=*/false);
+    renderInto(out, v, 1000);
+    renderInto(out, v, 2000, 512, kRate, kPaused);
+    // Out within the fade, without a jump, and silent for the rest of the pause.
+    EXPECT_EQ(soundingFrames({out.left.begin() + 1000 + VoiceRenderer::kBusFadeFrames, out.left.end()}), 0u);
+    EXPECT_LE(largestStep(out.left), static_cast<int>(10000 * 2 * M_PI / 100) + 2);
+    EXPECT_TRUE(v.sounding()) << "a paused voice is still playing";
+    renderInto(out, v, 2000);
+    EXPECT_LE(largestStep(out.left), static_cast<int>(10000 * 2 * M_PI / 100) + 2);
+    // Once faded in again, the clip goes on from where the fade-out left it: it read the frames it
+    // was fading over, and not one while held.
+    const std::size_t resumed = 3000 + VoiceRenderer::kBusFadeFrames;
+    const std::size_t readBeforeTheHold = 1000 + VoiceRenderer::kBusFadeFrames - 1;
+    for (std::size_t i = 0; i < 1000; ++i)
+        ASSERT_EQ(out.left[resumed + i], clip.samples[readBeforeTheHold + VoiceRenderer::kBusFadeFrames + i]) << i;
+}
+
+TEST(VoiceRenderer, AVoiceStartedWhilePausedHoldsAtItsFirstFrame) {
+    ClipData clip = sine(100, 100);
+    VoiceRenderer v;
+    Output out;
+    renderInto(out, v, 100, 512, kRate, kPaused);
+    v.play(&clip);
+    renderInto(out, v, 2000, 512, kRate, kPaused);
+    EXPECT_EQ(soundingFrames(out.left), 0u);
+    Output after;
+    renderInto(after, v, 2000);
+    // Eased in from the very first frame of the clip.
+    for (std::size_t i = 0; i < 2000; ++i) {
+        const float ease = std::min(1.0f, static_cast<float>(i + 1) / VoiceRenderer::kBusFadeFrames);
+        ASSERT_NEAR(after.left[i], clip.samples[i] * ease, 1.0) << i;
+    }
+}
+
+TEST(VoiceRenderer, AVoiceStoppedDuringThePauseIsNotHeardAgain) {
+    ClipData clip = sine(100, 100);
+    VoiceRenderer v;
+    v.play(&clip);
+    Output out;
+    renderInto(out, v, 1000);
+    renderInto(out, v, 1000, 512, kRate, kPaused);
+    v.stop();
+    v.play(&clip);
+    v.stop();
     Output after;
     renderInto(after, v, 1000);
     EXPECT_EQ(soundingFrames(after.left), 0u);
+    EXPECT_FALSE(v.sounding());
+}
+
+TEST(VoiceRenderer, TheGlobalVolumeEasesButHoldsExactlyFromAFreshStart) {
+    ClipData clip = constant(100000, 20000);
+    VoiceRenderer v;
+    Output out;
+    renderInto(out, v, 512, 512, kRate, Bus{0.5f, false});
+    v.play(&clip);
+    renderInto(out, v, 512, 512, kRate, Bus{0.5f, false});
+    EXPECT_EQ(out.left[512], 10000) << "a sound started at volume 0.5 does not ease in from 1";
+    renderInto(out, v, 1024, 512, kRate, Bus{0.0f, false});
+    EXPECT_LE(largestStep(out.left, 513), 20000 / VoiceRenderer::kBusFadeFrames + 1);
+    EXPECT_EQ(soundingFrames({out.left.begin() + 1024 + VoiceRenderer::kBusFadeFrames, out.left.end()}), 0u);
+    renderInto(out, v, 1024, 512, kRate, Bus{1.0f, false});
+    EXPECT_EQ(out.left.back(), 20000);
+    EXPECT_LE(largestStep(out.left, 513), 20000 / VoiceRenderer::kBusFadeFrames + 1);
 }
 
 TEST(VoiceRenderer, RestartingCrossfadesIntoTheClipsStart) {
