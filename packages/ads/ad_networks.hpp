@@ -12,6 +12,10 @@
 //
 // Nothing takes a lock or starts a thread. The only exception this layer throws is ConfigError, from the
 // configuration readers in config.hpp.
+//
+// The folder: config.hpp (settings file), mobile_ads.hpp (primary network), video_ads.hpp (video network),
+// call_log.hpp (what was called), full_screen.hpp and geometry.hpp (what is on screen), core.hpp (internal:
+// clock, event queue, fill draws).
 #include <cstdint>
 #include <memory>
 #include <optional>

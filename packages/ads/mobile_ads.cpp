@@ -29,14 +29,6 @@ bool validSize(AdSize s) {
            static_cast<float>(s.height) <= kScreenHeight;
 }
 
-std::string_view kindText(int kind) {
-    switch (kind) {
-        case 0: return "banner";
-        case 1: return "interstitial";
-        default: return "rewardedVideo";
-    }
-}
-
 }  // namespace
 
 std::string AdRequest::describe() const {
@@ -234,7 +226,7 @@ BannerState MobileAds::stateOf(std::uint32_t serial, const Banner& b) const {
     const float w = static_cast<float>(b.size.width);
     const float h = static_cast<float>(b.size.height);
     s.rect = Rect{(kScreenWidth - w) / 2.0f, b.position == AdPosition::Top ? 0.0f : kScreenHeight - h, w, h};
-    s.visible = b.visible;
+    s.shown = b.visible;
     s.loading = b.loading;
     s.loaded = b.loaded;
     return s;
@@ -368,7 +360,6 @@ void MobileAds::destroy(InterstitialAd handle) {
 // --- The rewarded video -------------------------------------------------------------------------------------
 
 RewardBasedVideoAd MobileAds::rewardBasedVideo() {
-    rewarded_.fetched = true;
     core_.record("mobile", "rewardBasedVideo", {}, "rewardedVideo");
     return RewardBasedVideoAd(core_.epoch, 1);
 }
@@ -457,21 +448,29 @@ void MobileAds::show(RewardBasedVideoAd video) {
 
 // --- Events -------------------------------------------------------------------------------------------------
 
-namespace {
-bool raises(int kind, AdEventKind e) {
+std::string_view MobileAds::kindName(Kind kind) {
+    switch (kind) {
+        case Kind::Banner: return "banner";
+        case Kind::Interstitial: return "interstitial";
+        case Kind::Rewarded: return "rewardedVideo";
+    }
+    return "unknown";
+}
+
+bool MobileAds::raises(Kind kind, AdEventKind e) {
     using K = AdEventKind;
     switch (kind) {
-        case 0: return e == K::Loaded || e == K::FailedToLoad || e == K::Clicked;
-        case 1: return e == K::Loaded || e == K::FailedToLoad || e == K::Opening || e == K::Closed;
-        default: return e != K::Clicked;
+        case Kind::Banner: return e == K::Loaded || e == K::FailedToLoad || e == K::Clicked;
+        case Kind::Interstitial: return e == K::Loaded || e == K::FailedToLoad || e == K::Opening || e == K::Closed;
+        case Kind::Rewarded: return e != K::Clicked;
     }
+    return false;
 }
-}  // namespace
 
 SubscriptionId MobileAds::addSubscription(Kind kind, std::uint32_t serial, std::string object, AdEventKind event,
                                           AdEventHandler handler) {
     core_.record(object, "subscribe", std::string(eventName(event)));
-    if (!raises(static_cast<int>(kind), event)) {
+    if (!raises(kind, event)) {
         core_.log.errorf("ads: {} subscribe: {} is not an event of this object", object, eventName(event));
         return 0;
     }
@@ -525,8 +524,7 @@ void MobileAds::dropSubscriptions(Kind kind, std::uint32_t serial) {
 }
 
 void MobileAds::emit(Kind kind, std::uint32_t serial, AdEvent event) {
-    event.source = kind == Kind::Rewarded ? std::string("rewardedVideo")
-                                          : fmt::format("{}#{}", kindText(static_cast<int>(kind)), serial);
+    event.source = kind == Kind::Rewarded ? std::string("rewardedVideo") : fmt::format("{}#{}", kindName(kind), serial);
     // Handlers may subscribe, unsubscribe or reset while this runs: take the ids first, and look each one up
     // again just before calling it.
     std::vector<SubscriptionId> ids;

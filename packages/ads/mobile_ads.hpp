@@ -127,7 +127,7 @@ struct BannerState {
     AdSize size;
     AdPosition position = AdPosition::Bottom;
     Rect rect;             // in the reference screen, centred across it at the top or bottom edge
-    bool visible = true;   // created and not hidden: on screen, taking the presses inside rect
+    bool shown = true;     // created and not hidden: on screen, taking the presses inside rect
     bool loading = false;  // a load is under way
     bool loaded = false;   // a load was filled: there is an ad to draw
 };
@@ -195,7 +195,6 @@ private:
         bool showing = false;
     };
     struct Rewarded {
-        bool fetched = false;
         std::optional<std::string> unit;
         std::optional<AdRequest> request;
         bool loading = false;
@@ -212,6 +211,8 @@ private:
 
     explicit MobileAds(detail::Core& core);
     void reset();
+    static std::string_view kindName(Kind kind);
+    static bool raises(Kind kind, AdEventKind event);
     // A press at x, y that is on a banner view: recorded, Clicked when it holds an ad. False when no banner
     // view on screen is there.
     bool press(float x, float y);

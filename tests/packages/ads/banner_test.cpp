@@ -26,7 +26,7 @@ TEST_F(Banner, StandsCentredAtTheTopOrBottomEdgeFromItsCreation) {
         EXPECT_EQ(state->size, (AdSize{320, 50}));
         EXPECT_EQ(state->name, "banner#1");
         EXPECT_EQ(state->adUnitId, "test-banner-unit");
-        EXPECT_TRUE(state->visible);
+        EXPECT_TRUE(state->shown);
         EXPECT_FALSE(state->loaded) << "there is no ad in it until a load is filled";
     }
 }
@@ -42,9 +42,9 @@ TEST_F(Banner, LoadingFillsItAndHidingShowingAndDestroyingEndItsTimeOnScreen) {
 
     mobile().hide(view);
     ASSERT_TRUE(mobile().bannerState(view));
-    EXPECT_FALSE(mobile().bannerState(view)->visible);
+    EXPECT_FALSE(mobile().bannerState(view)->shown);
     mobile().show(view);
-    EXPECT_TRUE(mobile().bannerState(view)->visible);
+    EXPECT_TRUE(mobile().bannerState(view)->shown);
 
     mobile().destroy(view);
     EXPECT_FALSE(mobile().bannerState(view));
@@ -62,8 +62,8 @@ TEST_F(Banner, ASecondViewStandsBesideTheFirstAndHidingItLeavesTheFirst) {
     const auto all = mobile().banners();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].handle, first);
-    EXPECT_TRUE(all[0].visible);
-    EXPECT_FALSE(all[1].visible);
+    EXPECT_TRUE(all[0].shown);
+    EXPECT_FALSE(all[1].shown);
 }
 
 TEST_F(Banner, TakesThePressesInsideItsRectangleWhileOnScreen) {

@@ -62,7 +62,7 @@ TEST_F(Handles, EveryOperationThroughAnEmptyHandleOnlyLogsAndIsRecorded) {
     }
     seconds(1);
     ASSERT_TRUE(mobile().bannerState(view));
-    EXPECT_TRUE(mobile().bannerState(view)->visible);
+    EXPECT_TRUE(mobile().bannerState(view)->shown);
     EXPECT_TRUE(mobile().isLoaded(ad));
     EXPECT_FALSE(net->fullScreenAd());
 }
@@ -85,7 +85,7 @@ TEST_F(Handles, HandlesOfAnEarlierRunAreStaleEvenWhenANewObjectHasTheSameNumber)
     auto fresh = mobile().createBannerView("unit", ads::mobile::AdSize::Banner, ads::mobile::AdPosition::Top);
     EXPECT_EQ(old.serial(), fresh.serial());
     mobile().hide(old);
-    EXPECT_TRUE(mobile().bannerState(fresh)->visible);
+    EXPECT_TRUE(mobile().bannerState(fresh)->shown);
     EXPECT_FALSE(mobile().bannerState(old));
     EXPECT_TRUE(logHas("error: ads: mobile.banner#1(stale) hide: stale handle, nothing done"));
 }
