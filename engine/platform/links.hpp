@@ -24,7 +24,8 @@ struct LinkCheck {
 // space, control character or other Unicode white space anywhere; well-formed UTF-8.
 LinkCheck checkWebLink(std::string_view url);
 
-// Opens links; the base class checks every link, the implementations only launch accepted ones.
+// Opens links; the base class checks every link, the implementations only launch accepted ones. The log
+// must outlive the opener.
 class LinkOpener {
 public:
     explicit LinkOpener(Log& log) : log_(log) {}

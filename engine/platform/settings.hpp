@@ -53,7 +53,7 @@ class SettingsStore {
 public:
     static constexpr std::string_view kFileName = "settings.json";
 
-    // Opens the store in dir and reads its file. A missing directory or file is an empty store; the
+    // Opens the store in dir and reads its file; log must outlive the store. A missing directory or file is an empty store; the
     // directory is made (as ensureDirectory does) by the first write.
     SettingsStore(std::filesystem::path dir, Log& log);
     SettingsStore(const SettingsStore&) = delete;
