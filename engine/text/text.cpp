@@ -218,7 +218,7 @@ ParsedInt parseInt32(std::string_view text) {
     }
     if (i == core.size()) return fail("has a sign but no digits");
 
-    // Accumulate as a negative number so that -2147483648 needs no special case.
+    // 64-bit accumulation, stopped once past 2^31, so no digit count can overflow it.
     constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     std::int64_t magnitude = 0;
