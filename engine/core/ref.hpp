@@ -115,11 +115,20 @@ private:
         life_ = life;
         if (life_ != nullptr) ++life_->refs;
     }
+// g++ 12 cannot see that a block shared by two references outlives the first one's release, and warns.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
     void detach() {
-        if (life_ != nullptr && --life_->refs == 0 && life_->ownerGone) delete life_;
+        LifeBlock* life = life_;
         life_ = nullptr;
         ptr_ = nullptr;
+        if (life != nullptr && --life->refs == 0 && life->ownerGone) delete life;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
     T* ptr_ = nullptr;
     LifeBlock* life_ = nullptr;

@@ -308,6 +308,15 @@ void PhysicsSystem::rebuild(Record& r) {
         w = world_->angularVelocity(r.body).value_or(Vec3{});
         world_->destroyBody(r.body);
         r.body = {};
+    } else if (rb != nullptr && !rb->isKinematic) {
+        // A body that appears on something moving (cargo shown on a driving truck) moves with it.
+        for (GameObject* a = x.parent(); a != nullptr; a = a->parent()) {
+            const Record* ar = find(a, false);
+            if (ar == nullptr || !ar->body) continue;
+            v = world_->velocityAt(ar->body, xPose.position).value_or(Vec3{});
+            w = world_->angularVelocity(ar->body).value_or(Vec3{});
+            break;
+        }
     }
     std::erase(moving_, slot);
     if (shapes.empty()) return;

@@ -1,0 +1,80 @@
+#include "content/assets.hpp"
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "content/art/art_set.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/mesh_data.hpp"
+
+namespace content {
+
+namespace {
+
+// A 1 x 1 quad in the x-z plane, centred, facing up: water surfaces and painted zones, scaled to size.
+eng::MeshData unitQuad() {
+    eng::MeshData m;
+    const float h = 0.5f;
+    const eng::Vec3 c[4] = {{-h, 0, -h}, {h, 0, -h}, {-h, 0, h}, {h, 0, h}};
+    const eng::Vec2 uv[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        eng::MeshVertex v;
+        v.position = c[i];
+        v.normal = {0, 1, 0};
+        v.uv = uv[i];
+        m.vertices.push_back(v);
+    }
+    m.indices = {0, 2, 1, 1, 2, 3};
+    m.recomputeBounds();
+    return m;
+}
+
+class GeneratedAssets : public Assets {
+public:
+    GeneratedAssets() {
+        art::ArtSet set = art::generateArtSet(20261223);
+        set.meshes["quad"] = unitQuad();
+        for (auto& [name, mesh] : set.meshes)
+            meshes_[name] = std::make_shared<eng::Mesh>(name, std::make_shared<const eng::MeshData>(std::move(mesh)));
+        for (auto& [name, image] : set.images)
+            textures_[name] =
+                std::make_shared<eng::Texture>(name, std::make_shared<const eng::ImageData>(std::move(image)));
+        card_ = set.cardBorder;
+        button_ = set.buttonBorder;
+    }
+    eng::MeshPtr mesh(const std::string& name) const override { return find(meshes_, name, "mesh"); }
+    eng::TexturePtr texture(const std::string& name) const override { return find(textures_, name, "texture"); }
+    int cardBorder() const override { return card_; }
+    int buttonBorder() const override { return button_; }
+
+private:
+    template <class M>
+    static typename M::mapped_type find(const M& map, const std::string& name, const char* what) {
+        auto it = map.find(name);
+        if (it == map.end()) throw std::out_of_range(std::string("no ") + what + " named '" + name + "'");
+        return it->second;
+    }
+    std::map<std::string, eng::MeshPtr> meshes_;
+    std::map<std::string, eng::TexturePtr> textures_;
+    int card_ = 0, button_ = 0;
+};
+
+}  // namespace
+
+eng::MaterialPtr Assets::material(const std::string& tex, eng::Color tint, eng::Shading shading) const {
+    auto m = std::make_shared<eng::Material>();
+    m->name = tex.empty() ? "plain" : tex;
+    if (!tex.empty()) m->mainTexture = texture(tex);
+    m->color = tint;
+    m->shading = shading;
+    return m;
+}
+
+const Assets& assets() {
+    // Made once: the generators are deterministic, and the textures are shared read-only between scenes.
+    static const GeneratedAssets instance;
+    return instance;
+}
+
+}  // namespace content
