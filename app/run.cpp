@@ -2,12 +2,19 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+#include "app/autopilot.hpp"
+#include "app/game_setup.hpp"
+#include "app/level_run.hpp"
 #include "app/sample_scenes.hpp"
+#include "app/stats.hpp"
+#include "content/levels.hpp"
+#include "game/state/cross_scene.hpp"
 #include "app/scenario/game_extensions.hpp"
 #include "content/scenes.hpp"
 #include "engine/engine.hpp"
@@ -23,29 +30,80 @@ struct Options {
     std::string scenario;
     std::string dataDir;
     std::string scenes = "game";
+    int level = 0;
+    int truck = 1;
+    bool autopilot = false;
+    bool stats = false;
 };
 
-void registerChosenScenes(const Options& o, eng::Application& app) {
-    if (o.scenes == "sample")
-        registerSampleScenes(app);
-    else
-        content::registerScenes(app);
-}
-
-// Runs the registered scenes from the first, without a window, at the fixed frame time.
+// Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
 int runHeadless(const Options& o) {
+    const auto started = std::chrono::steady_clock::now();
+    if (o.scenes == "game") {
+        try {
+            content::loadLevels();
+        } catch (const content::LevelFileError& e) {
+            std::fprintf(stderr, "haulroad: %s\n", e.what());
+            return 1;
+        }
+    }
     eng::AppConfig cfg;
-    cfg.logEcho = stdout;
+    cfg.logEcho = o.stats ? nullptr : stdout;
     eng::Application app(cfg);
-    eng::installEngineSystems(app);
-    registerChosenScenes(o, app);
+    std::string error;
+    auto store = openStore(o.dataDir, app.log(), error);
+    if (!store) {
+        std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
+        return 1;
+    }
+    GameSetup setup;
+    setup.headless = true;
+    setup.store = store.get();
+    if (o.scenes == "sample") {
+        eng::installEngineSystems(app);
+        registerSampleScenes(app);
+    } else {
+        setupGame(app, setup);
+    }
     if (!app.hasScene(0)) {
         std::fprintf(stderr, "haulroad: no scene is registered\n");
         return 1;
     }
-    app.start(0);
-    for (long i = 0; (o.frames < 0 || i < o.frames) && !app.quitRequested(); ++i) app.frame(o.frameTime);
+    RunStats stats;
+    LevelResult result(o.level);
+    Autopilot pilot;
+    if (o.level > 0) {
+        chooseLevel(app, o.level, o.truck);
+        app.start(scenes::GameplayScene);
+        result.check(app);
+    } else {
+        app.start(scenes::SplashScene);
+    }
+    stats.load(app.lastLoadSeconds());
+    stats.set("cold_start_ms", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    std::size_t loads = app.sceneLoads();
+    for (long i = 0; (o.frames < 0 || i < o.frames) && !app.quitRequested(); ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (o.autopilot) pilot.beforeFrame(app);
+        app.frame(o.frameTime);
+        stats.frame(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (app.sceneLoads() != loads) {
+            loads = app.sceneLoads();
+            stats.load(app.lastLoadSeconds());
+        }
+        if (o.level > 0) {
+            if (auto line = result.check(app)) {
+                std::fprintf(stdout, "%s\n", line->c_str());
+                if (o.autopilot) break;  // the drive is over
+            }
+        }
+    }
+    if (o.stats) {
+        stats.set("game_seconds", app.time().time);
+        stats.print(stdout);
+    }
     std::fflush(stdout);
+    if (o.level > 0 && o.autopilot) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 
@@ -73,8 +131,34 @@ int runScenarioFile(const Options& o) {
                      error.c_str());
         return 2;
     }
+    if (o.scenes == "game") {
+        try {
+            content::loadLevels();
+        } catch (const content::LevelFileError& e) {
+            std::fprintf(stderr, "haulroad: %s\n", e.what());
+            return 1;
+        }
+    }
+    eng::Log storeLog;
+    std::string storeError;
+    auto store = openStore(o.dataDir.empty() ? std::string() : o.dataDir, storeLog, storeError);
     scenario::RunSetup setup;
-    setup.registerScenes = [&o](eng::Application& app) { registerChosenScenes(o, app); };
+    if (!o.dataDir.empty()) {
+        if (!store) {
+            std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
+            return 1;
+        }
+        setup.store = store.get();
+    }
+    setup.registerScenes = [&o](eng::Application& app) {
+        if (o.scenes == "sample") {
+            registerSampleScenes(app);
+        } else {
+            GameSetup g;
+            g.headless = true;
+            setupGame(app, g);
+        }
+    };
     setup.frameTime = o.frameTime;
     setup.maxFrames = o.frames;
     const scenario::Extensions ext = scenario::gameExtensions();
@@ -115,6 +199,14 @@ int runMain(int argc, char** argv) {
                    "scenario runner)")
         ->type_name("SET")
         ->check(CLI::IsMember({"game", "sample"}));
+    cli.add_option("--level", o.level, "goes straight into level N (1 to 10), as if the menu had chosen it")
+        ->type_name("N")
+        ->check(CLI::Range(1, 10));
+    cli.add_option("--truck", o.truck, "with --level: the truck, 1 to 3")->type_name("T")->check(CLI::Range(1, 3));
+    cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
+    cli.add_flag("--stats", o.stats,
+                 "at exit, prints figures (frame time median and 99th percentile, scene loads, peak memory), "
+                 "one 'name value' a line, instead of the log");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);

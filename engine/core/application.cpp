@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 namespace eng {
 
@@ -91,6 +92,7 @@ std::shared_ptr<AsyncLoad> Application::loadSceneAsync(int index) {
 }
 
 void Application::doLoad(int index) {
+    const auto began = std::chrono::steady_clock::now();
     auto it = registry_.find(index);
     if (it == registry_.end()) {
         log_.errorf("no scene with build index {}", index);
@@ -116,6 +118,7 @@ void Application::doLoad(int index) {
     active_->live_ = true;
     for (std::size_t i = 0; i < active_->roots_.size(); ++i) refreshHierarchy(*active_->roots_[i]);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneLoaded(*this, *active_);
+    lastLoadSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
 void Application::dontDestroyOnLoad(GameObject& o) {

@@ -105,6 +105,8 @@ public:
     void dontDestroyOnLoad(GameObject& o);
     Scene& persistentScene() { return *persistent_; }
     std::size_t sceneLoads() const { return sceneLoads_; }
+    // How long the last scene load took to build and activate, in seconds of real time.
+    double lastLoadSeconds() const { return lastLoadSeconds_; }
 
     // Runs one frame of unscaledDelta real seconds (clamped to AppConfig::maxFrameDelta).
     void frame(double unscaledDelta);
@@ -191,6 +193,7 @@ private:
     int pendingLoad_ = -1;
     std::shared_ptr<AsyncLoad> async_;
     std::size_t sceneLoads_ = 0;
+    double lastLoadSeconds_ = 0;
 
     std::vector<Component*> updaters_, guis_;
     std::size_t updateHoles_ = 0, guiHoles_ = 0;

@@ -33,3 +33,22 @@ private:
 Prefs& prefs();
 
 }  // namespace eng
+
+#include "engine/platform/settings.hpp"
+
+namespace eng {
+
+// The settings store on the device, as the scripts' Prefs.
+class StorePrefs : public Prefs {
+public:
+    StorePrefs(std::filesystem::path dir, Log& log) : store_(std::move(dir), log) {}
+    int getInt(const std::string& key, int defaultValue) override { return store_.getInt(key, defaultValue); }
+    void setInt(const std::string& key, int value) override { store_.setInt(key, value); }
+    bool hasKey(const std::string& key) override { return store_.hasKey(key); }
+    SettingsStore& store() { return store_; }
+
+private:
+    SettingsStore store_;
+};
+
+}  // namespace eng

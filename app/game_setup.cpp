@@ -1,0 +1,43 @@
+#include "app/game_setup.hpp"
+
+#include "content/scenes.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/platform/links.hpp"
+#include "engine/platform/network.hpp"
+#include "engine/platform/services.hpp"
+
+namespace hr {
+
+std::unique_ptr<eng::StorePrefs> openStore(const std::string& dataDir, eng::Log& log, std::string& error) {
+    eng::DataDirResult dir = dataDir.empty() ? eng::defaultDataDir() : eng::ensureDirectory(dataDir);
+    if (!dir.ok()) {
+        error = dir.error;
+        return nullptr;
+    }
+    return std::make_unique<eng::StorePrefs>(dir.path, log);
+}
+
+void setupGame(eng::Application& app, const GameSetup& setup) {
+    eng::installEngineSystems(app);
+    if (!app.system<eng::PhysicsSystem>()) app.addSystem<eng::PhysicsSystem>();
+    if (setup.store != nullptr && !app.system<eng::Prefs>()) app.addSystemAs<eng::Prefs, ForwardingPrefs>(*setup.store);
+    auto& services = app.system<eng::PlatformServices>() ? *app.system<eng::PlatformServices>()
+                                                         : app.addSystem<eng::PlatformServices>();
+    if (!setup.headless) {
+        // A real run hands links to the desktop's opener (http and https only, one argument, no shell).
+        auto opener = std::make_shared<eng::SystemLinkOpener>(app.log());
+        services.opener = [opener](const std::string& url) { return opener->openLink(url); };
+        auto net = std::make_shared<eng::SystemNetworkStatus>(app.log());
+        services.reachable = [net] { return net->reachable(); };
+    } else {
+        // Headless runs record the call instead, and are offline.
+        services.opener = [&app](const std::string& url) {
+            const eng::LinkCheck c = eng::checkWebLink(url);
+            if (!c.ok) app.log().errorf("refused to open the link: {}", c.reason);
+            return c.ok;
+        };
+    }
+    content::registerScenes(app);
+}
+
+}  // namespace hr

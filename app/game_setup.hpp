@@ -1,0 +1,36 @@
+#pragma once
+// What every run of the game needs before its first scene: the engine's systems, physics, the settings
+// store, the platform services, and the game's scenes.
+#include <memory>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "engine/platform/prefs.hpp"
+
+namespace hr {
+
+struct GameSetup {
+    bool headless = true;
+    std::string dataDir;     // empty: the user's data directory
+    eng::Prefs* store = nullptr;  // a store that outlives the run (scenarios, tests); else one is opened
+};
+
+// Opens the settings store for a data directory (or the default one); nullptr with a message on failure.
+std::unique_ptr<eng::StorePrefs> openStore(const std::string& dataDir, eng::Log& log, std::string& error);
+
+// Adds the systems and registers the scenes of a fresh application.
+void setupGame(eng::Application& app, const GameSetup& setup);
+
+// Forwards to a store owned elsewhere, so one store serves several runs.
+class ForwardingPrefs : public eng::Prefs {
+public:
+    explicit ForwardingPrefs(eng::Prefs& to) : to_(to) {}
+    int getInt(const std::string& k, int d) override { return to_.getInt(k, d); }
+    void setInt(const std::string& k, int v) override { to_.setInt(k, v); }
+    bool hasKey(const std::string& k) override { return to_.hasKey(k); }
+
+private:
+    eng::Prefs& to_;
+};
+
+}  // namespace hr

@@ -1,0 +1,35 @@
+#pragma once
+// A run that goes straight into a level, as if the menu had chosen it, and says how the level ended.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "engine/engine.hpp"
+
+namespace hr {
+
+// Watches a level started directly and makes its result line once: "level 3 complete in 97.4 s" or
+// "level 3 failed: you fell down in water." — when time first stops with a result panel shown, with the
+// game time since the level began.
+class LevelResult {
+public:
+    explicit LevelResult(int level) : level_(level) {}
+    // Call once after the level's scene is started and after every frame; returns the line the first
+    // time the level has ended.
+    std::optional<std::string> check(eng::Application& app);
+    bool ended() const { return ended_; }
+    bool completed() const { return completed_; }
+
+private:
+    int level_;
+    int scene_ = -1;
+    std::size_t loads_ = 0;
+    double startedAt_ = 0;
+    bool ended_ = false;
+    bool completed_ = false;
+};
+
+// Sets the cross-scene state the path through the splash and the menu would have left.
+void chooseLevel(eng::Application& app, int level, int truck);
+
+}  // namespace hr

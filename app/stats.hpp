@@ -1,0 +1,23 @@
+#pragma once
+// Figures of a run, printed with --stats: one "name value" a line, so a script can read them.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace hr {
+
+class RunStats {
+public:
+    void frame(double seconds) { frames_.push_back(seconds); }
+    void load(double seconds) { loads_.push_back(seconds); }
+    void set(std::string name, double value) { extra_.emplace_back(std::move(name), value); }
+    void print(std::FILE* out) const;
+    // Peak resident memory of the process so far, in megabytes.
+    static double peakMegabytes();
+
+private:
+    std::vector<double> frames_, loads_;
+    std::vector<std::pair<std::string, double>> extra_;
+};
+
+}  // namespace hr
