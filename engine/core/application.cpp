@@ -323,6 +323,7 @@ void Application::frame(double unscaledDelta) {
     time_.time += time_.deltaTime;
     time_.unscaledTime += unscaledDelta;
 
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->frameBegin(*this);
     runStartups();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedPhase(*this);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->inputPhase(*this);
