@@ -21,7 +21,9 @@ eng::StaticReset AdManager1::resetHandles{[] {
 }};
 
 namespace {
-AdRequest plainRequest() { return AdRequest::Builder().build(); }
+AdRequest plainRequest() {
+    return AdRequest::Builder().build();
+}
 }  // namespace
 
 AdManager1::AdManager1() {
@@ -34,7 +36,9 @@ AdManager1::AdManager1() {
     rewardVideoAdId = c.rewardVideoAdId;
 }
 
-ads::mobile::MobileAds& AdManager1::mobile() { return ads::adsSystem().mobile(); }
+ads::mobile::MobileAds& AdManager1::mobile() {
+    return ads::adsSystem().mobile();
+}
 
 ads::mobile::AdEventHandler AdManager1::handler(void (AdManager1::*member)(const AdEvent&)) {
     return [self = eng::Ref<AdManager1>(this), member](const AdEvent& e) {
@@ -58,7 +62,9 @@ void AdManager1::onEnable() {
     switch (channelName) {
         case ChannelName::Lumenfold:
         case ChannelName::GrayRiverPlay:
-        case ChannelName::Quillmont: AllCommonUrl = ""; break;
+        case ChannelName::Quillmont:
+            AllCommonUrl = "";
+            break;
     }
 }
 
@@ -93,7 +99,8 @@ void AdManager1::onGUI() {
 
 void AdManager1::showBannerAd() {
     ads::mobile::MobileAds& m = mobile();
-    bannerView = m.createBannerView(bannerAdId, AdSize::Banner, isOnTop ? AdPosition::Top : AdPosition::Bottom);
+    bannerView =
+        m.createBannerView(bannerAdId, AdSize::Banner, isOnTop ? AdPosition::Top : AdPosition::Bottom);
     const AdRequest request = plainRequest();
     m.loadAd(bannerView, request);
 }
@@ -144,7 +151,9 @@ void AdManager1::showRewardVideo() {
 
 // ---- the rest ----
 
-bool AdManager1::isWifi_OR_Data_Availble() { return eng::platform().internetReachable(); }
+bool AdManager1::isWifi_OR_Data_Availble() {
+    return eng::platform().internetReachable();
+}
 
 eng::Routine AdManager1::OpenMenuScene(float waitTime, bool IsFromXml) {
     auto wait = eng::waitSeconds(waitTime);
@@ -158,9 +167,13 @@ eng::Routine AdManager1::OpenMenuScene(float waitTime, bool IsFromXml) {
 void AdManager1::showBiGPromot() {}
 void AdManager1::showadPromo() {}
 
-void AdManager1::onInterstitialEvent(const AdEvent&) { app().log().info("OnAdLoaded event received."); }
+void AdManager1::onInterstitialEvent(const AdEvent&) {
+    app().log().info("OnAdLoaded event received.");
+}
 // The same words as on opening.
-void AdManager1::onInterstitialCloseEvent(const AdEvent&) { app().log().info("OnAdLoaded event received."); }
+void AdManager1::onInterstitialCloseEvent(const AdEvent&) {
+    app().log().info("OnAdLoaded event received.");
+}
 // A finished rewarded video grants nothing.
 void AdManager1::onRewardedVideoEvent(const AdEvent&) {}
 // Nothing asks for the next video: the next show that finds none loaded does.

@@ -16,7 +16,7 @@
 #include "packages/ads/ads_system.hpp"
 
 class AdManager1 : public eng::Component, public AdManager1Statics {
-public:
+  public:
     using ChannelName = ads::ChannelName;  // Lumenfold 0, GrayRiverPlay 1, Quillmont 2
 
     // The test panel's buttons, in the order they are drawn: screen pixels from the top-left corner.
@@ -77,7 +77,7 @@ public:
     void start() override;
     void onGUI() override;
 
-private:
+  private:
     static ads::mobile::BannerView bannerView;        // the most recent banner view
     static ads::mobile::InterstitialAd interstitial;  // the most recent interstitial
     static eng::StaticReset resetHandles;

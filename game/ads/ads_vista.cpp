@@ -10,7 +10,9 @@ ads_vista::ads_vista() {
     PlacementId = c.videoPlacementId;
 }
 
-void ads_vista::start() { ads::adsSystem().video().initialize(idgame, testMode); }
+void ads_vista::start() {
+    ads::adsSystem().video().initialize(idgame, testMode);
+}
 
 void ads_vista::DisplayInterstitial() {
     ads::video::VideoAds& video = ads::adsSystem().video();

@@ -7,7 +7,7 @@
 #include "engine/engine.hpp"
 
 class ads_vista : public eng::Component {
-public:
+  public:
     std::string idgame;       // the network's game identifier, decimal digits
     std::string PlacementId;  // the placement DisplayInterstitial shows ("video" unless set otherwise)
     bool testMode = true;     // initialise the network in test mode

@@ -4,7 +4,7 @@
 #include "engine/engine.hpp"
 
 class BannerAds : public eng::Component {
-public:
+  public:
     void onEnable() override;
     void onDisable() override;
 };

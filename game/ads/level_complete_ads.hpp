@@ -5,6 +5,6 @@
 #include "engine/engine.hpp"
 
 class LevelCompleteAds : public eng::Component {
-public:
+  public:
     void onEnable() override;
 };

@@ -2,4 +2,6 @@
 
 #include "game/ads/ad_manager1.hpp"
 
-void LevelFailADs::onEnable() { AdManager1::instance->showInterstitial(); }
+void LevelFailADs::onEnable() {
+    AdManager1::instance->showInterstitial();
+}

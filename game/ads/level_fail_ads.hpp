@@ -5,6 +5,6 @@
 #include "engine/engine.hpp"
 
 class LevelFailADs : public eng::Component {
-public:
+  public:
     void onEnable() override;
 };

@@ -28,7 +28,9 @@ void AdsSystem::frameBegin(eng::Application& app) {
     if (fullScreenUp()) holdBack(app);
 }
 
-void AdsSystem::afterGui(eng::Application& app) { networks_.pump(app.time().unscaledTime, app.time().frameCount); }
+void AdsSystem::afterGui(eng::Application& app) {
+    networks_.pump(app.time().unscaledTime, app.time().frameCount);
+}
 
 void AdsSystem::frameEnd(eng::Application& app) {
     if (holding_) giveBack(app);
@@ -39,7 +41,8 @@ void AdsSystem::holdBack(eng::Application& app) {
     if (eng::UiSystem* ui = app.system<eng::UiSystem>()) ui->cancelPress();
     eng::InputSystem* in = app.system<eng::InputSystem>();
     if (in == nullptr) return;
-    held_ = Held{in->backKey(), in->drive(), in->driveKeys(), in->gamepad(), in->pointerHeld(), in->acceleration()};
+    held_ = Held{in->backKey(), in->drive(),       in->driveKeys(),
+                 in->gamepad(), in->pointerHeld(), in->acceleration()};
     in->setBackKey(false);
     in->setDrive({});
     in->setDriveKeys({});

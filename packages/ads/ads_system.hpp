@@ -27,7 +27,7 @@
 namespace ads {
 
 class AdsSystem : public eng::System {
-public:
+  public:
     AdsSystem(eng::Application& app, AdConfig config);
 
     AdNetworks& networks() { return networks_; }
@@ -47,7 +47,7 @@ public:
     void afterGui(eng::Application& app) override;
     void frameEnd(eng::Application& app) override;
 
-private:
+  private:
     // What the player holds, as it was when the frame began.
     struct Held {
         bool back = false;

@@ -1,5 +1,5 @@
-// The ad manager: one per run, kept across scene loads; at start a rewarded video and an interstitial load and
-// the banner goes up; interstitials and rewarded videos are shown once loaded, and a show that finds none
+// The ad manager: one per run, kept across scene loads; at start a rewarded video and an interstitial load
+// and the banner goes up; interstitials and rewarded videos are shown once loaded, and a show that finds none
 // loaded starts a load instead; the developer's test panel; the menu routine.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ V startUpCalls(const char* position) {
         "mobile.interstitial#1 loadAd request=plain",
         "mobile.interstitial#1 subscribe Opening",
         "mobile.interstitial#1 subscribe Closed",
-        std::string("mobile createBannerView unit=\"cfg-banner\" size=320x50 position=") + position + " -> banner#1",
+        std::string("mobile createBannerView unit=\"cfg-banner\" size=320x50 position=") + position +
+            " -> banner#1",
         "mobile.banner#1 loadAd request=plain",
         "mobile.rewardedVideo subscribe Rewarded",
         "mobile.rewardedVideo subscribe Closed",
@@ -71,7 +72,8 @@ TEST(AdManager, TheFirstManagerRegistersItselfOutlivesTheSceneAndPutsUpItsAdsAtS
     rig.calls();
     rig.load(scenes::MenuScene);
     rig.frames(1);
-    EXPECT_EQ(rig.calls(), V{"video initialize gameId=\"7654321\" testMode=true"}) << "the menu's video network only";
+    EXPECT_EQ(rig.calls(), V{"video initialize gameId=\"7654321\" testMode=true"})
+        << "the menu's video network only";
     rig.load(scenes::GameplayScene);
     rig.frames(1);
     EXPECT_EQ(AdManager1::instance.get(), first);
@@ -100,7 +102,8 @@ TEST(AdManager, ExactlyOneManagerLivesAcrossManySplashLoadsAndTheDuplicatesNever
     EXPECT_TRUE(rig.calls().empty()) << "no duplicate made an ad call";
     EXPECT_EQ(rig.mobile().banners().size(), 1u) << "no second banner";
     EXPECT_EQ(rig.app.activeScene().findByName("AdsObject"), nullptr) << "the duplicate's object is gone";
-    EXPECT_EQ(rig.app.activeScene().findByName("SplashTimer") != nullptr, true) << "the rest of the scene stays";
+    EXPECT_EQ(rig.app.activeScene().findByName("SplashTimer") != nullptr, true)
+        << "the rest of the scene stays";
     // Only the first manager's object ever woke; the duplicates' went before their other scripts woke.
     EXPECT_EQ(rig.trace, (V{"AdsObject#1 awake", "AdsObject#1 enable", "AdsObject#1 start"}));
 }
@@ -133,8 +136,10 @@ TEST(AdManager, TheIdentifiersAndTheChannelComeFromTheRunsSettingsAndTheSceneMay
     rig.app.start(scenes::SplashScene);
     rig.frames(1);
     const V calls = rig.calls();
-    EXPECT_EQ(Rig::count(calls, "mobile createBannerView unit=\"scene-banner\" size=320x50 position=bottom -> banner#1"),
-              1);
+    EXPECT_EQ(
+        Rig::count(calls,
+                   "mobile createBannerView unit=\"scene-banner\" size=320x50 position=bottom -> banner#1"),
+        1);
 }
 
 TEST(AdManager, EnablingTheManagerEmptiesTheCommonLinkForEveryChannel) {
@@ -177,10 +182,11 @@ TEST(AdManager, AShowThatFindsNothingLoadedStartsALoadAndALaterShowShowsIt) {
     // The start-up's interstitial is still loading.
     AdManager1::instance->showInterstitial();
     EXPECT_FALSE(rig.fullScreenUp());
-    EXPECT_EQ(rig.calls(), (V{"mobile.interstitial#1 isLoaded -> false",
-                              "mobile createInterstitial unit=\"cfg-interstitial\" -> interstitial#2",
-                              "mobile.interstitial#2 loadAd request=plain", "mobile.interstitial#2 subscribe Opening",
-                              "mobile.interstitial#2 subscribe Closed"}));
+    EXPECT_EQ(rig.calls(),
+              (V{"mobile.interstitial#1 isLoaded -> false",
+                 "mobile createInterstitial unit=\"cfg-interstitial\" -> interstitial#2",
+                 "mobile.interstitial#2 loadAd request=plain", "mobile.interstitial#2 subscribe Opening",
+                 "mobile.interstitial#2 subscribe Closed"}));
     rig.frames(kLoadFrames + 1);
     rig.logLines();
     AdManager1::instance->showInterstitial();
@@ -269,8 +275,9 @@ TEST(AdManager, ACompletedRewardedVideoGrantsNothingAndAsksForNoOther) {
     // The next show finds none loaded: it fetches the video again and loads it, and shows nothing.
     s.manager().showRewardVideo();
     EXPECT_FALSE(s.rig.fullScreenUp());
-    EXPECT_EQ(s.rig.calls(), (V{"mobile.rewardedVideo isLoaded -> false", "mobile rewardBasedVideo -> rewardedVideo",
-                                "mobile.rewardedVideo loadAd request=plain unit=\"cfg-rewarded\""}));
+    EXPECT_EQ(s.rig.calls(),
+              (V{"mobile.rewardedVideo isLoaded -> false", "mobile rewardBasedVideo -> rewardedVideo",
+                 "mobile.rewardedVideo loadAd request=plain unit=\"cfg-rewarded\""}));
     s.rig.frames(kLoadFrames + 1);
     s.manager().showRewardVideo();
     EXPECT_TRUE(s.rig.fullScreenUp());
@@ -301,10 +308,12 @@ TEST(AdManager, EmptyIdentifiersGoToTheNetworkAsTheyAre) {
     rig.frames(kLoadFrames + 2);
     const V calls = rig.calls();
     EXPECT_EQ(Rig::count(calls, "mobile createInterstitial unit=\"\" -> interstitial#1"), 1);
-    EXPECT_EQ(Rig::count(calls, "mobile createBannerView unit=\"\" size=320x50 position=bottom -> banner#1"), 1);
+    EXPECT_EQ(Rig::count(calls, "mobile createBannerView unit=\"\" size=320x50 position=bottom -> banner#1"),
+              1);
     AdManager1::instance->showInterstitial();
     EXPECT_FALSE(rig.fullScreenUp());
-    EXPECT_EQ(Rig::count(rig.logLines(), "ads: mobile.interstitial#1 failed to load: invalid request: empty ad unit id"),
+    EXPECT_EQ(Rig::count(rig.logLines(),
+                         "ads: mobile.interstitial#1 failed to load: invalid request: empty ad unit id"),
               1);
 }
 
@@ -321,8 +330,9 @@ TEST(AdManager, TheTestPanelIsDrawnOnlyWhenIsDebugIsSetOnEveryPassAlsoWithTimeSt
     rig.app.start(scenes::SplashScene);
     rig.frames(1);
     const std::vector<std::pair<std::string, eng::Rect>> expected = {
-        {"Load Full", {20, 0, 100, 60}},    {"Load Video", {20, 80, 100, 60}}, {"Show Banner", {20, 160, 100, 60}},
-        {"Show Full", {200, 0, 100, 60}},   {"Show Video", {200, 80, 100, 60}}, {"Hide Banner", {200, 160, 100, 60}},
+        {"Load Full", {20, 0, 100, 60}},     {"Load Video", {20, 80, 100, 60}},
+        {"Show Banner", {20, 160, 100, 60}}, {"Show Full", {200, 0, 100, 60}},
+        {"Show Video", {200, 80, 100, 60}},  {"Hide Banner", {200, 160, 100, 60}},
     };
     rig.load(scenes::GameplayScene);
     rig.app.setTimeScale(0);
@@ -345,7 +355,8 @@ TEST(AdManager, EachTestButtonCallsTheOperationItNames) {
         bool fullScreen;
     };
     const Case cases[] = {
-        {"Load Full", {70, 30},
+        {"Load Full",
+         {70, 30},
          {"mobile createInterstitial", "mobile.interstitial#2 loadAd", "mobile.interstitial#2 subscribe",
           "mobile.interstitial#2 subscribe"},
          false},

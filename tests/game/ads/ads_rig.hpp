@@ -67,13 +67,14 @@ struct Options {
 };
 
 class Rig {
-public:
+  public:
     explicit Rig(Options o = {}, ads::AdConfig c = config()) : options(std::move(o)) {
         eng::installEngineSystems(app);
         adsSystem = &ads::installAdsSystem(app, std::move(c));
         app.registerScene(scenes::SplashScene, "SplashScene", [this](eng::Scene& s) { buildSplash(s); });
         app.registerScene(scenes::MenuScene, "MenuScene", [this](eng::Scene& s) { buildMenu(s); });
-        app.registerScene(scenes::GameplayScene, "GameplayScene", [this](eng::Scene& s) { buildGameplay(s); });
+        app.registerScene(scenes::GameplayScene, "GameplayScene",
+                          [this](eng::Scene& s) { buildGameplay(s); });
     }
 
     // ---- running ----
@@ -151,7 +152,7 @@ public:
     eng::GameObject *pausePanel = nullptr, *failPanel = nullptr, *completePanel = nullptr;
     eng::GameObject* failHookObject = nullptr;
 
-private:
+  private:
     AdManager1& addManager(eng::Scene& s, const std::string& name) {
         auto& o = s.create(name);
         auto& m = o.addComponent<AdManager1>();
@@ -203,7 +204,8 @@ private:
         click.clip = std::make_shared<eng::AudioClip>("click", 0.1f);
         gamePlay = &hud.addComponent<GamePlay>();
         // Clear of the banner strip at the bottom centre and of the test panel at the top left.
-        pauseButton = &button(s, "Pause", &hud, {1100, 300, 120, 80}, "GamePlay.Pause", [this] { gamePlay->Pause(); });
+        pauseButton =
+            &button(s, "Pause", &hud, {1100, 300, 120, 80}, "GamePlay.Pause", [this] { gamePlay->Pause(); });
         pausePanel = &uiObject(s, "PausePanel", &canvas, {0, 0, 1280, 720});
         resumeButton = &button(s, "Resume", pausePanel, {500, 300, 200, 100}, "GamePlay.Resume",
                                [this] { gamePlay->Resume(); });

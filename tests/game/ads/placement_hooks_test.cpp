@@ -44,7 +44,8 @@ TEST(PlacementHooks, EachResultPanelAsksForAnInterstitialEveryTimeItIsShownWhate
     struct Case {
         const char* what;
         bool complete;
-        float timeScale;  // the complete panel and most fail panels show with time stopped; the countdown's not
+        float
+            timeScale;  // the complete panel and most fail panels show with time stopped; the countdown's not
     };
     const Case cases[] = {
         {"fail panel, time stopped", false, 0},
@@ -57,7 +58,8 @@ TEST(PlacementHooks, EachResultPanelAsksForAnInterstitialEveryTimeItIsShownWhate
         eng::GameObject* panel = c.complete ? l.rig.completePanel : l.rig.failPanel;
         l.rig.app.setTimeScale(c.timeScale);
         panel->setActive(true);
-        EXPECT_EQ(l.rig.callNames(), (V{"mobile.interstitial#1 isLoaded", "mobile.interstitial#1 show"})) << c.what;
+        EXPECT_EQ(l.rig.callNames(), (V{"mobile.interstitial#1 isLoaded", "mobile.interstitial#1 show"}))
+            << c.what;
         EXPECT_TRUE(l.rig.fullScreenUp()) << c.what;
         EXPECT_EQ(l.rig.app.timeScale(), c.timeScale) << c.what << ": the ad leaves the time scale alone";
 
@@ -71,9 +73,9 @@ TEST(PlacementHooks, EachResultPanelAsksForAnInterstitialEveryTimeItIsShownWhate
         panel->setActive(false);
         EXPECT_TRUE(l.rig.calls().empty()) << c.what << ": hiding asks for nothing";
         panel->setActive(true);
-        EXPECT_EQ(l.rig.callNames(),
-                  (V{"mobile.interstitial#1 isLoaded", "mobile createInterstitial", "mobile.interstitial#2 loadAd",
-                     "mobile.interstitial#2 subscribe", "mobile.interstitial#2 subscribe"}))
+        EXPECT_EQ(l.rig.callNames(), (V{"mobile.interstitial#1 isLoaded", "mobile createInterstitial",
+                                        "mobile.interstitial#2 loadAd", "mobile.interstitial#2 subscribe",
+                                        "mobile.interstitial#2 subscribe"}))
             << c.what;
         EXPECT_FALSE(l.rig.fullScreenUp()) << c.what;
     }
@@ -156,7 +158,8 @@ TEST(PlacementHooks, WithNoManagerAliveThePanelsAndThePauseShowWithoutAnAdAndThe
     EXPECT_TRUE(rig.failPanel->activeInHierarchy());
     V lines = rig.logLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(hasLine(lines, "error: scene fault in LevelFailADs on 'Canvas/LevelFailPanel/Ads' (onEnable)"))
+    EXPECT_TRUE(
+        hasLine(lines, "error: scene fault in LevelFailADs on 'Canvas/LevelFailPanel/Ads' (onEnable)"))
         << lines[0];
     EXPECT_TRUE(hasLine(lines, "AdManager1.instance"));
 
@@ -218,7 +221,8 @@ TEST(AdsVista, StartsTheVideoNetworkWithTheRunsGameIdentifierAndShowsItsPlacemen
     EXPECT_TRUE(rig.calls().empty());
 
     rig.vista->DisplayInterstitial();
-    EXPECT_EQ(rig.calls(), (V{"video isReady placement=\"video\" -> true", "video show placement=\"video\""}));
+    EXPECT_EQ(rig.calls(),
+              (V{"video isReady placement=\"video\" -> true", "video show placement=\"video\""}));
     ASSERT_TRUE(rig.fullScreenUp());
     EXPECT_EQ(rig.adsSystem->networks().fullScreenAd()->placement, "video");
     EXPECT_TRUE(rig.logLines().empty());

@@ -1,5 +1,7 @@
 // The ad networks inside a running application: the frame's clock on every call, events after the GUI pass,
 // presses on ads kept from the UI, and a full-screen ad holding back all input until it closes.
+#include "packages/ads/ads_system.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "packages/ads/ads_system.hpp"
 
 namespace {
 
@@ -27,7 +28,9 @@ ads::AdConfig config() {
     return c;
 }
 
-ads::mobile::AdRequest plain() { return ads::mobile::AdRequest::Builder().build(); }
+ads::mobile::AdRequest plain() {
+    return ads::mobile::AdRequest::Builder().build();
+}
 
 // Runs a callback in one of a component's phases, and notes each phase it ran in.
 struct Script : eng::Component {
@@ -58,13 +61,13 @@ struct InputProbe : eng::Component {
     std::vector<Seen> seen;
     void update() override {
         const eng::InputSystem& in = eng::input();
-        seen.push_back({in.backKey(), in.anyKeyDown(), in.pointerHeld(), in.laneKey(), in.drive(), in.gamepad(),
-                        in.driveKeys(), in.acceleration()});
+        seen.push_back({in.backKey(), in.anyKeyDown(), in.pointerHeld(), in.laneKey(), in.drive(),
+                        in.gamepad(), in.driveKeys(), in.acceleration()});
     }
 };
 
 class AdsSystemTest : public ::testing::Test {
-protected:
+  protected:
     AdsSystemTest() {
         eng::installEngineSystems(app);
         system = &ads::installAdsSystem(app, config());
@@ -144,7 +147,8 @@ TEST_F(AdsSystemTest, EventsReachTheirHandlersAfterTheGuiPassOfTheFrameTheyAreDu
     script->onUpdate = [&] {
         if (!ad.empty()) return;
         ad = mobile().createInterstitial("unit");
-        mobile().subscribe(ad, AdEventKind::Loaded, [&](const ads::mobile::AdEvent&) { trace.push_back("Loaded"); });
+        mobile().subscribe(ad, AdEventKind::Loaded,
+                           [&](const ads::mobile::AdEvent&) { trace.push_back("Loaded"); });
         mobile().loadAd(ad, plain());
     };
     trace.clear();
