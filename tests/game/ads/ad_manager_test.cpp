@@ -102,8 +102,7 @@ TEST(AdManager, ExactlyOneManagerLivesAcrossManySplashLoadsAndTheDuplicatesNever
     EXPECT_TRUE(rig.calls().empty()) << "no duplicate made an ad call";
     EXPECT_EQ(rig.mobile().banners().size(), 1u) << "no second banner";
     EXPECT_EQ(rig.app.activeScene().findByName("AdsObject"), nullptr) << "the duplicate's object is gone";
-    EXPECT_EQ(rig.app.activeScene().findByName("SplashTimer") != nullptr, true)
-        << "the rest of the scene stays";
+    EXPECT_NE(rig.app.activeScene().findByName("SplashTimer"), nullptr) << "the rest of the scene stays";
     // Only the first manager's object ever woke; the duplicates' went before their other scripts woke.
     EXPECT_EQ(rig.trace, (V{"AdsObject#1 awake", "AdsObject#1 enable", "AdsObject#1 start"}));
 }
