@@ -116,7 +116,8 @@ void Application::doLoad(int index) {
     it->second.build(*active_);
     // All creations run before any start-up: start-ups wait for the next frame.
     active_->live_ = true;
-    for (std::size_t i = 0; i < active_->roots_.size(); ++i) refreshHierarchy(*active_->roots_[i]);
+    // Over a copy: a root that keeps itself alive in its creation step leaves the scene's roots meanwhile.
+    for (GameObject* r : std::vector<GameObject*>(active_->roots_)) refreshHierarchy(*r);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneLoaded(*this, *active_);
     lastLoadSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
@@ -326,6 +327,7 @@ void Application::frame(double unscaledDelta) {
     time_.time += time_.deltaTime;
     time_.unscaledTime += unscaledDelta;
 
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->frameBegin(*this);
     runStartups();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedPhase(*this);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->inputPhase(*this);

@@ -2,7 +2,7 @@
 // One run of the program: the clocks, the scenes, the lifecycle, the systems (physics, input, UI, audio,
 // ads) and every piece of process state a new run resets. Tests start a fresh Application per case.
 //
-// A frame, in order: pending start-ups; systems' fixed steps (physics, with contact notifications);
+// A frame, in order: systems' frame begin (the clocks have advanced); pending start-ups; systems' fixed steps (physics, with contact notifications);
 // systems' input (button presses); per-frame updates; routines and delayed calls that are due; the GUI
 // pass; systems after the GUI pass (ad events); drawing; then the end of the frame: destroyed objects are
 // freed and a requested scene load happens.
@@ -32,6 +32,8 @@ struct AppConfig {
 class System {
 public:
     virtual ~System() = default;
+    // The frame's clocks are set and nothing of the frame has run yet, not even the start-ups.
+    virtual void frameBegin(Application&) {}
     virtual void fixedPhase(Application&) {}
     virtual void inputPhase(Application&) {}
     virtual void guiBegin(Application&) {}

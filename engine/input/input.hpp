@@ -46,10 +46,13 @@ public:
     int laneKey() const { return lane_; }
     void setLaneKey(int dir) { lane_ = dir; }
 
-    void frameEnd(Application&) override {
+    // Forgets this frame's key and lane presses (something took them before the game saw them).
+    void clearFramePresses() {
         anyDown_ = false;
         lane_ = 0;
     }
+
+    void frameEnd(Application&) override { clearFramePresses(); }
 
 private:
     bool back_ = false;

@@ -200,7 +200,12 @@ std::string formatFloat(float value) {
 }
 
 ParsedInt parseInt32(std::string_view text) {
-    const std::string_view core = trimView(text);
+    // Numbers take the integer parse's white space: tab to carriage return and the space (a no-break space
+    // is not white space to a number), unlike command words, which trim all of Unicode's.
+    std::string_view core = text;
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!core.empty() && blank(core.front())) core.remove_prefix(1);
+    while (!core.empty() && blank(core.back())) core.remove_suffix(1);
     const auto fail = [&](std::string_view why) {
         ParsedInt r;
         r.error = quoteForLog(text, 60);

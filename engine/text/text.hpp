@@ -74,7 +74,7 @@ struct ParsedInt {
     explicit operator bool() const { return ok; }
 };
 
-// A 32-bit signed decimal integer: optional white space (the Unicode set above) before and after, an
+// A 32-bit signed decimal integer: optional white space (tab to carriage return, and space) before and after, an
 // optional '+' or '-', then one or more ASCII digits. Anything else, or a value outside
 // [-2147483648, 2147483647], is an error.
 ParsedInt parseInt32(std::string_view text);

@@ -121,6 +121,11 @@ void UiSystem::inputPhase(Application& app) {
     }
 }
 
+void UiSystem::cancelPress() {
+    if (Button* b = pressedButton_.get()) b->held = false;
+    pressedButton_.reset();
+}
+
 void UiSystem::guiBegin(Application&) {
     lastGui_ = std::move(gui_);
     gui_.clear();

@@ -106,6 +106,9 @@ public:
     // A rectangle that takes the presses inside it before the UI (the ad banner, an open interstitial).
     using Blocker = std::function<bool(Vec2)>;
     void setBlocker(Blocker b) { blocker_ = std::move(b); }
+    // Forgets the press in progress: its button is let go without being pressed, whatever the pointer
+    // does next (something came up over it, like a full-screen ad).
+    void cancelPress();
 
     // The topmost shown element under p that takes pointers, with its button when it is one that
     // can be pressed now (shown, interactable); nullptr when nothing is there.

@@ -1,19 +1,12 @@
 #include "game/level/timer_test.hpp"
 
+#include "engine/text/text.hpp"
+
 #include <fmt/format.h>
 
 #include <cmath>
 
 #include "game/frontend/main_menu.hpp"
-
-namespace {
-
-// The white space that a whole-number parse skips at either end.
-bool isBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-}  // namespace
 
 const char* TimerTest::startingText(int level) {
     // Levels 8, 9 and 10 have the limits of 4, 5 and 6.
@@ -23,32 +16,11 @@ const char* TimerTest::startingText(int level) {
 }
 
 std::optional<std::int32_t> TimerTest::parseWhole(std::string_view s) {
-    std::size_t i = 0, end = s.size();
-    while (i < end && isBlank(s[i])) ++i;
-    while (end > i && isBlank(s[end - 1])) --end;
-    bool negative = false;
-    if (i < end && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i == end) return std::nullopt;
-    std::int64_t magnitude = 0;
-    for (; i < end; ++i) {
-        if (s[i] < '0' || s[i] > '9') return std::nullopt;
-        magnitude = magnitude * 10 + (s[i] - '0');
-        if (magnitude > std::int64_t{1} << 31) return std::nullopt;
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    const eng::ParsedInt p = eng::parseInt32(s);
+    return p.ok ? std::optional<std::int32_t>(p.value) : std::nullopt;
 }
 
-void TimerTest::format00(float value, std::string& out) {
-    out.clear();
-    const double rounded = std::round(static_cast<double>(value));  // half away from zero
-    if (rounded == 0 || std::isnan(rounded)) {
-        out = "00";
-        return;
-    }
-    fmt::format_to(std::back_inserter(out), "{}{:02.0f}", rounded < 0 ? "-" : "", std::fabs(rounded));
-}
+void TimerTest::format00(float value, std::string& out) { out = eng::format00(value); }
 
 void TimerTest::awake() {
     Instance = this;

@@ -161,3 +161,20 @@ TEST_F(Lifecycle, SetActiveRecursivelyShowsAWholeSubtree) {
     EXPECT_FALSE(root->find("a")->activeSelf());
     EXPECT_EQ(g_events, (std::vector<std::string>{"b.awake", "b.enable", "b.disable"}));
 }
+
+TEST_F(Lifecycle, SystemsSeeTheFrameBeginWithItsClocksSetBeforeAnyStartUp) {
+    struct Watcher : System {
+        void frameBegin(Application& a) override {
+            g_events.push_back("begin " + std::to_string(a.time().frameCount));
+        }
+        void fixedPhase(Application&) override { g_events.push_back("fixed"); }
+    };
+    app.addSystem<Watcher>();
+    app.registerScene(0, "A", [](Scene& s) { s.create("r").addComponent<Recorder>("r"); });
+    app.start(0);
+    g_events.clear();
+    app.frame(0.1);
+    app.frame(0.1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"begin 1", "r.start", "fixed", "r.update", "begin 2", "fixed",
+                                                  "r.update"}));
+}

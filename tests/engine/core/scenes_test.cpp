@@ -44,6 +44,26 @@ TEST(Scenes, ALoadTakesEffectAtTheEndOfTheFrameAndDestroysAllButTheKeptObject) {
     EXPECT_EQ(starts, 1);  // the kept object is not started again
 }
 
+TEST(Scenes, ARootKeptAliveInItsCreationStepDoesNotKeepTheNextRootFromWaking) {
+    struct KeepSelf : Component {
+        void awake() override { app().dontDestroyOnLoad(gameObject()); }
+    };
+    Application app;
+    int starts = 0;
+    app.registerScene(0, "Zero", [&](Scene& s) {
+        s.create("first").addComponent<Counter>(&starts);
+        s.create("kept").addComponent<KeepSelf>();
+        s.create("next").addComponent<Counter>(&starts);
+        s.create("last").addComponent<Counter>(&starts);
+    });
+    app.start(0);
+    EXPECT_TRUE(app.activeScene().find("next")->activeInHierarchy());
+    EXPECT_TRUE(app.activeScene().find("last")->activeInHierarchy());
+    EXPECT_TRUE(app.persistentScene().find("kept")->activeInHierarchy());
+    app.frame(0.1);
+    EXPECT_EQ(starts, 3);
+}
+
 TEST(Scenes, TheFirstLoadRequestOfAFrameWins) {
     Application app;
     app.registerScene(0, "Zero", [](Scene& s) {

@@ -140,8 +140,6 @@ TEST(ParseInt32, AcceptsSignDigitsAndWhiteSpaceAround) {
         {"007", 7},
         {"  -17 ", -17},
         {"\t\n9\r\v\f", 9},
-        {"\u00a0" "12\u3000", 12},  // no-break space, ideographic space
-        {"\u2028" "140\u0085", 140},
         {"2147483647", 2147483647},
         {"-2147483648", std::numeric_limits<std::int32_t>::min()},
         {"+0002147483647", 2147483647},
@@ -156,6 +154,8 @@ TEST(ParseInt32, AcceptsSignDigitsAndWhiteSpaceAround) {
 
 TEST(ParseInt32, RefusesEverythingElseWithAMessageNamingTheText) {
     const std::pair<std::string_view, const char*> cases[] = {
+        {"\u00a0" "12\u3000", "not a whole number"},  // no-break and ideographic spaces: not white space to a number
+        {"\u2028" "140\u0085", "not a whole number"},
         {"", "holds no number"},
         {"   ", "holds no number"},
         {"-", "sign but no digits"},

@@ -119,3 +119,18 @@ TEST(UiModel, FillAmountIsClampedAndAnchoredRectsFollowTheirParents) {
     }
     EXPECT_EQ(inner->screenRect(), (Rect{344, 644, 592, 32}));
 }
+
+TEST_F(UiFixture, ACancelledPressLetsItsButtonGoWithoutPressingIt) {
+    auto& a = button("a", {0, 0, 100, 100});
+    app.frame(1.0 / 60);
+    ui().pointerDown({50, 50});
+    app.frame(1.0 / 60);
+    EXPECT_TRUE(a.getComponent<Button>()->held);
+    ui().cancelPress();
+    EXPECT_FALSE(a.getComponent<Button>()->held);
+    ui().pointerUp({50, 50});
+    app.frame(1.0 / 60);
+    EXPECT_TRUE(pressed.empty());
+    clickAt(50, 50);  // the next whole press works as before
+    EXPECT_EQ(pressed, (std::vector<std::string>{"a"}));
+}

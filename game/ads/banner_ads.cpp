@@ -1,0 +1,4 @@
+#include "game/ads/banner_ads.hpp"
+
+void BannerAds::onEnable() {}
+void BannerAds::onDisable() {}
