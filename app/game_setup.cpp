@@ -1,6 +1,8 @@
 #include "app/game_setup.hpp"
 
 #include "content/scenes.hpp"
+#include "game/ads/ad_manager1.hpp"
+#include "packages/ads/ads_system.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/links.hpp"
 #include "engine/platform/network.hpp"
@@ -37,7 +39,15 @@ void setupGame(eng::Application& app, const GameSetup& setup) {
             return c.ok;
         };
     }
+    const ads::AdConfig config = setup.configFile.empty() ? ads::AdConfig{} : ads::loadConfig(setup.configFile);
+    ads::installAdsSystem(app, config);
     content::registerScenes(app);
+}
+
+void makeAdManager(eng::Application& app) {
+    if (AdManager1::instance) return;
+    auto& o = app.persistentScene().create("AdManager");
+    o.addComponent<AdManager1>();
 }
 
 }  // namespace hr

@@ -11,6 +11,7 @@ namespace hr {
 
 struct GameSetup {
     bool headless = true;
+    std::string configFile;  // the ad units, the video network's game and the store page; empty: test values
     std::string dataDir;     // empty: the user's data directory
     eng::Prefs* store = nullptr;  // a store that outlives the run (scenarios, tests); else one is opened
 };
@@ -18,8 +19,12 @@ struct GameSetup {
 // Opens the settings store for a data directory (or the default one); nullptr with a message on failure.
 std::unique_ptr<eng::StorePrefs> openStore(const std::string& dataDir, eng::Log& log, std::string& error);
 
-// Adds the systems and registers the scenes of a fresh application.
+// Adds the systems and registers the scenes of a fresh application. Throws ads::ConfigError for a bad
+// configuration file.
 void setupGame(eng::Application& app, const GameSetup& setup);
+// The ad manager's object, kept alive, as the splash scene would have made it (for runs that start in a
+// level).
+void makeAdManager(eng::Application& app);
 
 // Forwards to a store owned elsewhere, so one store serves several runs.
 class ForwardingPrefs : public eng::Prefs {

@@ -14,6 +14,7 @@
 #include "app/sample_scenes.hpp"
 #include "app/stats.hpp"
 #include "content/levels.hpp"
+#include "packages/ads/config.hpp"
 #include "game/state/cross_scene.hpp"
 #include "app/scenario/game_extensions.hpp"
 #include "content/scenes.hpp"
@@ -34,6 +35,7 @@ struct Options {
     int truck = 1;
     bool autopilot = false;
     bool stats = false;
+    std::string config;
 };
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
@@ -59,11 +61,17 @@ int runHeadless(const Options& o) {
     GameSetup setup;
     setup.headless = true;
     setup.store = store.get();
+    setup.configFile = o.config;
     if (o.scenes == "sample") {
         eng::installEngineSystems(app);
         registerSampleScenes(app);
     } else {
-        setupGame(app, setup);
+        try {
+            setupGame(app, setup);
+        } catch (const ads::ConfigError& e) {
+            std::fprintf(stderr, "haulroad: %s\n", e.what());
+            return 1;
+        }
     }
     if (!app.hasScene(0)) {
         std::fprintf(stderr, "haulroad: no scene is registered\n");
@@ -73,6 +81,7 @@ int runHeadless(const Options& o) {
     LevelResult result(o.level);
     Autopilot pilot;
     if (o.level > 0) {
+        makeAdManager(app);
         chooseLevel(app, o.level, o.truck);
         app.start(scenes::GameplayScene);
         result.check(app);
@@ -156,6 +165,7 @@ int runScenarioFile(const Options& o) {
         } else {
             GameSetup g;
             g.headless = true;
+            g.configFile = o.config;
             setupGame(app, g);
         }
     };
@@ -199,6 +209,10 @@ int runMain(int argc, char** argv) {
                    "scenario runner)")
         ->type_name("SET")
         ->check(CLI::IsMember({"game", "sample"}));
+    cli.add_option("--config", o.config,
+                   "a JSON file with the ad units, the video network's game identifier and the store page's "
+                   "address (default: test values)")
+        ->type_name("FILE");
     cli.add_option("--level", o.level, "goes straight into level N (1 to 10), as if the menu had chosen it")
         ->type_name("N")
         ->check(CLI::Range(1, 10));

@@ -6,6 +6,9 @@
 #include "content/gameplay_world.hpp"
 #include "content/levels.hpp"
 #include "content/sounds.hpp"
+#include "game/ads/ad_manager1.hpp"
+#include "game/ads/level_complete_ads.hpp"
+#include "game/ads/level_fail_ads.hpp"
 #include "game/frontend/level_lock.hpp"
 #include "game/frontend/level_seletion.hpp"
 #include "game/frontend/main_menu.hpp"
@@ -131,6 +134,7 @@ void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
     gp.writingPanel = ui.textPanel;
     gp.coinsCounter = ui.coinCounter;
     gp.checkpointCounter = ui.checkpointCounter;
+    gp.requestInterstitial = [] { AdManager1::instance->showInterstitial(); };
 
     // The briefing: typing sound while it types, the level's ambient sound after.
     auto& typing = s.create("TypewriterSound");
@@ -190,7 +194,11 @@ void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
         t.levelFailPanel = ui.failPanel;
         t.reason = ui.failReason;
     }
-    if (ui.completePanel) ui.completePanel->addComponent<LevelLock>();
+    if (ui.completePanel) {
+        ui.completePanel->addComponent<LevelLock>();
+        ui.completePanel->addComponent<LevelCompleteAds>();
+    }
+    if (ui.failPanel) ui.failPanel->addComponent<LevelFailADs>();
 
     // Button bindings, named as snapshots show them.
     bind(ui.pause, "GamePlay.Pause", gp, &GamePlay::Pause);

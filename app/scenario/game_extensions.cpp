@@ -4,6 +4,7 @@
 
 #include "app/autopilot.hpp"
 #include "app/scenario/runner.hpp"
+#include "packages/ads/ads_system.hpp"
 #include "packages/vehicle/truck_controller.hpp"
 
 namespace hr::scenario {
@@ -37,6 +38,13 @@ Extensions gameExtensions() {
         j["rotation"] = {e.x, e.y, e.z};
         if (auto* c = t->getComponent<vehicle::TruckController>()) j["speed"] = c->speed();
         return j;
+    });
+    // The ad calls the game made since the last snapshot.
+    ext.addContributor("adCalls", [](eng::Application& app) -> Json {
+        Json calls = Json::array();
+        if (auto* a = app.system<ads::AdsSystem>())
+            for (const auto& c : a->takeCalls()) calls.push_back(c.text());
+        return calls;
     });
     return ext;
 }
