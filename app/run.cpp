@@ -11,6 +11,7 @@
 #include "app/autopilot.hpp"
 #include "app/game_setup.hpp"
 #include "app/level_run.hpp"
+#include "app/monkey.hpp"
 #include "app/sample_scenes.hpp"
 #include "app/stats.hpp"
 #include "content/levels.hpp"
@@ -36,6 +37,9 @@ struct Options {
     bool autopilot = false;
     bool stats = false;
     std::string config;
+    bool monkey = false;
+    std::uint64_t seed = 1;
+    double seconds = 60;
 };
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
@@ -221,6 +225,11 @@ int runMain(int argc, char** argv) {
     cli.add_flag("--stats", o.stats,
                  "at exit, prints figures (frame time median and 99th percentile, scene loads, peak memory), "
                  "one 'name value' a line, instead of the log");
+    cli.add_flag("--monkey", o.monkey, "the seeded random-input stress run (headless), checking the game's rules every frame");
+    cli.add_option("--seed", o.seed, "with --monkey: the seed; the same seed gives the same run")->type_name("S");
+    cli.add_option("--seconds", o.seconds, "with --monkey: how many seconds of frames to run")
+        ->type_name("T")
+        ->check(CLI::Range(0.0, 1e7));
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -231,6 +240,14 @@ int runMain(int argc, char** argv) {
     if (o.frames < -1) {
         std::fprintf(stderr, "haulroad: --frames must be 0 or more\n");
         return 2;
+    }
+    if (o.monkey) {
+        MonkeyOptions m;
+        m.seed = o.seed;
+        m.seconds = o.seconds;
+        m.dataDir = o.dataDir;
+        m.config = o.config;
+        return runMonkey(m);
     }
     if (!o.scenario.empty()) return runScenarioFile(o);
     if (o.headless && o.frames < 0) o.frames = 600;

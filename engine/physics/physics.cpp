@@ -435,6 +435,13 @@ void PhysicsSystem::objectMoved(Application&, GameObject& o) {
     Walk::go(*this, o);
 }
 
+std::size_t PhysicsSystem::orphanBodies() const {
+    std::size_t n = 0;
+    for (const auto& r : records_)
+        if (r->used && r->body && !r->carrier) ++n;
+    return n;
+}
+
 void PhysicsSystem::sceneLoaded(Application&, Scene&) {
     for (std::uint32_t i = 0; i < records_.size(); ++i)
         if (records_[i]->used && !records_[i]->carrier) destroyRecord(i);

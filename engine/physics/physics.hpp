@@ -119,6 +119,8 @@ public:
 
     std::uint64_t stepCount() const { return world_->stepCount(); }
     std::size_t bodyCount() const { return world_->bodyCount(); }
+    // Bodies left in the world whose object is gone (after the next step's clean-up this is 0).
+    std::size_t orphanBodies() const;
     // Called between physics steps (after the step's notifications): the vehicle reads its input here.
     std::vector<std::function<void()>> beforeStep;
 

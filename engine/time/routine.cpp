@@ -216,3 +216,16 @@ bool Scheduler::isInvoking(const Component& owner, const std::string& name) cons
 }
 
 }  // namespace eng
+
+namespace eng {
+
+std::size_t Scheduler::orphans() const {
+    std::size_t n = 0;
+    for (const Slot& s : slots_)
+        if (s.used && (s.owner == nullptr || s.owner->lifeState() == LifeState::Destroyed)) ++n;
+    for (const Invoke& v : invokes_)
+        if (v.owner->lifeState() == LifeState::Destroyed) ++n;
+    return n;
+}
+
+}  // namespace eng

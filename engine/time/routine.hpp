@@ -114,6 +114,8 @@ public:
     void runDue(const Time& time);
 
     std::size_t liveRoutines() const { return live_; }
+    // Routines and delayed calls whose owner is destroyed: always 0, or an owner outlived its routines.
+    std::size_t orphans() const;
     std::size_t pendingInvokes() const { return invokes_.size(); }
 
     // For the awaitables.
