@@ -1,1 +1,0 @@
-// The backends/sdl_gl layer.

@@ -1,0 +1,111 @@
+#pragma once
+// The OpenGL renderer: keeps meshes and textures on the GPU and draws one DrawList a frame.
+//
+// Index of renderer.cpp: resource slots (upload, update, release, stale handles), programs, the 3D passes
+// (opaque, terrain, sky, transparent, fire), the UI pass (panels, images with fills and nine-slices,
+// distance-field text), read-back.
+//
+// Every call needs the GL context of the window it was created for to be current, on that thread.
+// Misuse (a stale or empty handle, a mesh whose indices point past its vertices) is reported to the
+// log once and then skipped; it never crashes and never draws garbage.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/sdl_gl/draw_list.hpp"
+#include "backends/sdl_gl/font_atlas.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/mesh_data.hpp"
+
+namespace sdlgl {
+
+struct TextureOptions {
+    bool mipmaps = true;
+    bool repeat = true;      // false: clamp to the edge (UI images, splat maps)
+    bool linear = true;      // false: nearest texel (pixel art, exact tests)
+    bool alphaOnly = false;  // keep only the alpha channel (a quarter of the memory)
+};
+
+// How terrains are textured: each layer blended per pixel (five texture lookups a pixel), or the layers
+// baked once into one texture over the whole terrain (one lookup a pixel, a little softer up close).
+// Auto bakes on software renderers (llvmpipe and the like) and blends per pixel on a GPU.
+enum class TerrainDetail : std::uint8_t { Auto, PerPixel, Baked };
+
+struct RendererOptions {
+    FontFiles fonts;
+    float anisotropy = 4;  // for textures with mipmaps on a GPU, where the driver offers it; 1 = off
+    TerrainDetail terrainDetail = TerrainDetail::Auto;
+    int bakedTerrainSize = 2048;  // texels a side of a baked terrain texture
+};
+
+struct FrameStats {
+    int drawCalls = 0;
+    std::size_t triangles = 0;
+    int skipped = 0;  // draws dropped for a stale or empty handle
+    int culled = 0;   // meshes out of view or beyond the fog
+    int terrainBakes = 0;  // terrains whose layers were baked this frame
+};
+
+class Renderer {
+public:
+    using LogFn = std::function<void(std::string_view)>;
+
+    // Compiles the programs and bakes the fonts. gles: the context is OpenGL ES (Window::isGles).
+    // On failure returns nullptr and says why (a shader the driver rejects, fonts that cannot be read).
+    static std::unique_ptr<Renderer> create(bool gles, const RendererOptions& options, std::string& error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Where misuse is reported (default: stderr).
+    void setLog(LogFn log) { log_ = std::move(log); }
+
+    // An empty handle (and a log line) when the mesh has no triangles or an index out of range.
+    MeshHandle uploadMesh(const eng::MeshData& mesh);
+    bool updateMesh(MeshHandle handle, const eng::MeshData& mesh);
+    void releaseMesh(MeshHandle handle);
+    bool valid(MeshHandle handle) const;
+    eng::Bounds bounds(MeshHandle handle) const;
+
+    // An empty handle (and a log line) for an image without pixels or whose buffer does not match its size.
+    TextureHandle uploadTexture(const eng::ImageData& image, const TextureOptions& options = {});
+    bool updateTexture(TextureHandle handle, const eng::ImageData& image);
+    void releaseTexture(TextureHandle handle);
+    bool valid(TextureHandle handle) const;
+    // Texel size of a texture (0 x 0 for a stale handle; 1 x 1 for the empty handle, the white texture).
+    void textureSize(TextureHandle handle, int& width, int& height) const;
+
+    // Draws the list into the current framebuffer of width x height pixels.
+    void drawFrame(const DrawList& list, int width, int height);
+    const FrameStats& lastFrame() const { return stats_; }
+
+    // The pixels of the framebuffer just drawn (call before swapping), top row first, alpha 255.
+    eng::ImageData readPixels(int width, int height) const;
+
+    const FontAtlas& fonts() const { return *fonts_; }
+    // True on a software rasteriser (llvmpipe, softpipe, SwiftShader): slower per pixel and per triangle.
+    bool softwareRenderer() const;
+
+    struct Impl;
+
+private:
+    Renderer();
+    void report(std::string_view what);
+    void drawUi(const std::vector<UiCommand>& commands, int width, int height);
+    // The terrain's layers baked into one texture (0 when baking is not possible); cached.
+    std::uint32_t bakeTerrain(MeshHandle mesh, const std::uint32_t textures[5], const float tile[16], const float mask[4],
+                              const float smooth[4], const float splat[4]);
+
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<FontAtlas> fonts_;
+    LogFn log_;
+    FrameStats stats_;
+};
+
+// Writes the image as a PNG. False (and why, in error) when the file cannot be written.
+bool writePng(const std::string& path, const eng::ImageData& image, std::string& error);
+
+}  // namespace sdlgl

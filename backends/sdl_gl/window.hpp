@@ -1,0 +1,57 @@
+#pragma once
+// The game's window: SDL2 with an OpenGL 3.3 core context (or OpenGL ES 3.0 where that is what the
+// platform has), functions loaded through libepoxy. One window a process.
+#include <functional>
+#include <memory>
+#include <string>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace sdlgl {
+
+struct WindowOptions {
+    std::string title = "Haulroad";
+    int width = 1280;
+    int height = 720;
+    bool hidden = false;     // for screenshots and tests: draws without showing a window
+    bool resizable = true;
+    bool vsync = true;
+    int msaaSamples = 4;     // 0 or 1: none; falls back to none when the driver refuses
+    bool preferGles = false; // try OpenGL ES 3.0 before desktop 3.3 core
+};
+
+class Window {
+public:
+    // Opens the window and makes its context current. On failure returns nullptr and says why in error
+    // (no video device, no display, no suitable context); SDL's video subsystem is then closed again.
+    static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdlWindow() const { return window_; }
+    bool isGles() const { return gles_; }
+    int msaaSamples() const { return samples_; }
+    // "OpenGL 4.5 (Core Profile) Mesa 22.3.6 on llvmpipe (LLVM 15.0.6, 256 bits)"-style description.
+    const std::string& description() const { return description_; }
+    const std::string& videoDriver() const { return driver_; }
+
+    // Size of the drawable in pixels (which can differ from the window size on high-density screens).
+    void drawableSize(int& width, int& height) const;
+    void swap();
+    // Handles pending window events; every event also goes to handler. Returns false once the window
+    // has been asked to close (the close button, or the platform's quit).
+    bool pumpEvents(const std::function<void(const SDL_Event&)>& handler = {});
+
+private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool gles_ = false;
+    int samples_ = 0;
+    std::string description_;
+    std::string driver_;
+};
+
+}  // namespace sdlgl
