@@ -1,9 +1,14 @@
 #include "content/scenes.hpp"
 
+#include "content/menu_scene.hpp"
+#include "content/splash_scene.hpp"
+#include "game/state/cross_scene.hpp"
+
 namespace content {
 
-void registerScenes(eng::Application&) {
-    // The game's three scenes are registered here as they are built.
+void registerScenes(eng::Application& app) {
+    app.registerScene(scenes::SplashScene, "SplashScene", buildSplashScene);
+    app.registerScene(scenes::MenuScene, "MenuScene", buildMenuScene);
 }
 
 }  // namespace content

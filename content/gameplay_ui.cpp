@@ -1,0 +1,217 @@
+// The gameplay interface, in order: the HUD (top: time, counters, finish bar, pause, camera, scheme;
+// sides: lanes; bottom: steering and pedals), the mission panel, then the pause, fail and complete
+// panels, each drawn above the one before.
+#include "content/gameplay_ui.hpp"
+
+#include "content/ui/steering_view.hpp"
+#include "content/ui/widgets.hpp"
+#include "game/ads/banner_ads.hpp"
+
+namespace content {
+
+namespace {
+
+using ui::Box;
+using ui::Look;
+
+constexpr eng::Vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0};
+constexpr eng::Vec2 kLeft{0, 0.5f}, kRight{1, 0.5f};
+constexpr eng::Vec2 kBottomLeft{0, 1}, kBottomRight{1, 1};
+
+// A counter card in the top left: an icon and the number the truck's rules write.
+eng::Text& counter(eng::GameObject& hud, const char* name, float y, const char* icon, eng::Color iconColor,
+                   eng::GameObject*& card) {
+    eng::Image& c = ui::panel(hud, name, Box::anchored(kTopLeft, {130, y}, 220, 76));
+    ui::image(c.gameObject(), "Icon", icon, Box::anchored(kLeft, {44, 0}, 44, 44), iconColor);
+    eng::Text& t = ui::text(c.gameObject(), "Count", "0", Box::fill(), ui::kHeadingText, eng::TextAlign::Center,
+                            ui::palette::text, true);
+    t.gameObject().getComponent<eng::UiRect>()->offsetMin.x = 80;
+    c.gameObject().setActive(false);
+    card = &c.gameObject();
+    return t;
+}
+
+void hudTop(eng::GameObject& hud, GameplayUi& g) {
+    eng::Image& clock = ui::panel(hud, "Countdown", Box::anchored(kTop, {0, 50}, 200, 80));
+    g.levelTime = &ui::text(clock.gameObject(), "LevelTime", "600", Box::fill(), 52, eng::TextAlign::Center,
+                            ui::palette::text, true);
+    g.completeImg = &ui::fillBar(hud, "Finish", Box::anchored(kTop, {0, 116}, 300, 22), ui::palette::good);
+    ui::text(hud, "FinishLabel", "FINISH", Box::anchored(kTop, {0, 146}, 300, 30), ui::kBodyText,
+             eng::TextAlign::Center, ui::palette::text, true);
+
+    g.coinsText = &counter(hud, "CoinsCounter", 50, "ui.circle", ui::palette::accent, g.coinsCounter);
+    g.checkpointText =
+        &counter(hud, "CheckpointCounter", 136, "ui.ring", eng::Color::rgb(0x3ee0c8), g.checkpointCounter);
+
+    g.pause = &ui::button(hud, "Pause", "II", Box::anchored(kTopRight, {-62, 60}, 96, 96), Look::Quiet);
+    g.changeCam = &ui::button(hud, "ChangeCam", "CAM", Box::anchored(kTopRight, {-174, 60}, 96, 96), Look::Quiet);
+    ui::captionOf(*g.changeCam).fontSize = 26;
+    // One place, one shown at a time: each names the scheme it switches to.
+    const Box scheme = Box::anchored(kTopRight, {-312, 60}, 148, 96);
+    g.steerBtn = &ui::button(hud, "SteerBtn", "WHEEL", scheme, Look::Secondary);
+    g.tiltBtn = &ui::button(hud, "tiltBtn", "TILT", scheme, Look::Secondary);
+    g.touchBtn = &ui::button(hud, "touchBtn", "TOUCH", scheme, Look::Secondary);
+    g.tiltBtn->gameObject().setActive(false);
+    g.touchBtn->gameObject().setActive(false);
+}
+
+void hudLanes(eng::GameObject& hud, GameplayUi& g) {
+    g.laneButtons = &ui::group(hud, "LaneButtons", Box::fill());
+    g.laneLeft = &ui::button(*g.laneButtons, "LaneLeft", "< LANE", Box::anchored(kLeft, {100, -20}, 168, 110),
+                             Look::Secondary);
+    g.laneRight = &ui::button(*g.laneButtons, "LaneRight", "LANE >", Box::anchored(kRight, {-100, -20}, 168, 110),
+                              Look::Secondary);
+    g.laneButtons->setActive(false);
+}
+
+void hudDriving(eng::GameObject& hud, GameplayUi& g) {
+    g.brakePedal = &ui::button(hud, "BrakePedal", "BRAKE", Box::anchored(kBottomRight, {-246, -100}, 136, 170),
+                               Look::Danger);
+    g.gasPedal = &ui::button(hud, "GasPedal", "GAS", Box::anchored(kBottomRight, {-88, -115}, 140, 200),
+                             Look::Success);
+
+    eng::GameObject& steering = ui::group(hud, "Steering", Box::fill());
+    auto& view = steering.addComponent<ui::SteeringView>();
+    g.steeringView = &view;
+    // The wheel takes the presses on it, so a drag that starts on it reaches nothing beneath.
+    eng::Image& wheel = ui::image(steering, "SteeringWheel", "ui.ring",
+                                  Box::anchored(kBottomLeft, {172, -132}, 232, 232), ui::palette::text);
+    wheel.raycastTarget = true;
+    ui::image(wheel.gameObject(), "Hub", "ui.circle", Box::anchored({0.5f, 0.5f}, {0, 0}, 64, 64),
+              ui::palette::accent);
+    ui::image(wheel.gameObject(), "Mark", "ui.circle", Box::anchored({0.5f, 0}, {0, 18}, 22, 22),
+              ui::palette::accent);
+    g.steeringWheel = wheel.gameObject().getComponent<eng::UiRect>();
+    wheel.gameObject().setActive(false);
+    g.steerLeft = &ui::button(steering, "SteerLeft", "<", Box::anchored(kBottomLeft, {100, -100}, 136, 136),
+                              Look::Quiet);
+    g.steerRight = &ui::button(steering, "SteerRight", ">", Box::anchored(kBottomLeft, {256, -100}, 136, 136),
+                               Look::Quiet);
+    ui::captionOf(*g.steerLeft).fontSize = 56;
+    ui::captionOf(*g.steerRight).fontSize = 56;
+    eng::Text& hint = ui::text(steering, "TiltHint", "TILT TO STEER", Box::anchored(kBottomLeft, {180, -100}, 320, 48),
+                               ui::kButtonText, eng::TextAlign::Center, ui::palette::text, true);
+    hint.gameObject().setActive(false);
+
+    view.wheel = &wheel.gameObject();
+    view.leftButton = &g.steerLeft->gameObject();
+    view.rightButton = &g.steerRight->gameObject();
+    view.tiltHint = &hint.gameObject();
+}
+
+void missionPanel(eng::GameObject& canvas, GameplayUi& g) {
+    eng::Image& panel = ui::panel(canvas, "TextPanel", Box::at(640, 350, 700, 360));
+    g.textPanel = &panel.gameObject();
+    ui::text(panel.gameObject(), "Heading", "MISSION", Box::anchored(kTopLeft, {150, 46}, 220, 44), 30,
+             eng::TextAlign::Left, ui::palette::accent, true);
+    // A column with room around it; the briefing types into it line by line.
+    eng::Text& area = ui::text(panel.gameObject(), "TextArea", "", Box::fill(), 28, eng::TextAlign::Left);
+    auto* r = area.gameObject().getComponent<eng::UiRect>();
+    r->offsetMin = {40, 86};
+    r->offsetMax = {-40, -32};
+    g.textArea = &area;
+    g.closeText = &ui::button(panel.gameObject(), "CloseText", "X", Box::anchored(kTopRight, {-54, 54}, 96, 96),
+                              Look::Quiet);
+}
+
+// A panel over the whole screen: a dimmed cover that takes every press, with a card in the middle.
+eng::GameObject& coveringPanel(eng::GameObject& canvas, const char* name, const Box& card) {
+    eng::GameObject& panel = ui::cover(canvas, name).gameObject();
+    ui::panel(panel, "Card", card);
+    return panel;
+}
+
+void pausePanel(eng::GameObject& canvas, GameplayUi& g) {
+    eng::GameObject& panel = coveringPanel(canvas, "PausePanel", Box::at(640, 330, 520, 470));
+    ui::text(panel, "Heading", "PAUSED", Box::at(640, 160, 440, 60), 48, eng::TextAlign::Center, ui::palette::text,
+             true);
+    g.resume = &ui::button(panel, "Resume", "RESUME", Box::at(640, 265, 360, 96), Look::Success);
+    g.pauseRestart = &ui::button(panel, "Restart", "RESTART", Box::at(640, 381, 360, 96), Look::Secondary);
+    g.pauseMenu = &ui::button(panel, "Menu", "MENU", Box::at(640, 497, 360, 96), Look::Danger);
+    g.pausePanel = &panel;
+    panel.setActive(false);
+}
+
+void failPanel(eng::GameObject& canvas, GameplayUi& g) {
+    eng::GameObject& panel = coveringPanel(canvas, "LevelFailPanel", Box::at(640, 330, 780, 460));
+    ui::text(panel, "Heading", "LEVEL FAILED", Box::at(640, 165, 700, 64), 52, eng::TextAlign::Center,
+             ui::palette::bad, true);
+    // The reason in large type: what happened, in the game's own words.
+    g.levelFailReason = &ui::text(panel, "Reason", "", Box::at(640, 275, 700, 110), 34, eng::TextAlign::Center,
+                                  ui::palette::text, true);
+    g.failRestart = &ui::button(panel, "Restart", "RESTART", Box::at(500, 455, 250, 96), Look::Secondary);
+    g.failMenu = &ui::button(panel, "Menu", "MENU", Box::at(780, 455, 250, 96), Look::Danger);
+    g.levelFailPanel = &panel;
+    panel.setActive(false);
+}
+
+void completePanel(eng::GameObject& canvas, GameplayUi& g) {
+    eng::GameObject& panel = coveringPanel(canvas, "LevelCompletePanel", Box::at(640, 330, 780, 460));
+    ui::text(panel, "Heading", "LEVEL COMPLETE", Box::at(640, 165, 700, 64), 52, eng::TextAlign::Center,
+             ui::palette::good, true);
+    ui::text(panel, "Note", "The load arrived safely.", Box::at(640, 225, 700, 40), 28, eng::TextAlign::Center,
+             ui::palette::textDim);
+    g.completeNext = &ui::button(panel, "Next", "NEXT", Box::at(640, 330, 360, 100), Look::Success);
+    g.completeRestart = &ui::button(panel, "Restart", "RESTART", Box::at(500, 465, 250, 96), Look::Secondary);
+    g.completeMenu = &ui::button(panel, "Menu", "MENU", Box::at(780, 465, 250, 96), Look::Danger);
+    g.levelCompletePanel = &panel;
+    panel.setActive(false);
+}
+
+}  // namespace
+
+GameplayUi buildGameplayUi(eng::Scene& s, eng::GameObject* parent) {
+    GameplayUi g;
+    g.canvas = &ui::canvas(s, "Canvas", parent);
+    g.hud = &ui::group(*g.canvas, "Hud", Box::fill());
+    g.hud->addComponent<BannerAds>();
+    hudTop(*g.hud, g);
+    hudLanes(*g.hud, g);
+    hudDriving(*g.hud, g);
+    missionPanel(*g.canvas, g);
+    pausePanel(*g.canvas, g);
+    failPanel(*g.canvas, g);
+    completePanel(*g.canvas, g);
+    return g;
+}
+
+GameplayUiRefs refsOf(const GameplayUi& g) {
+    GameplayUiRefs r;
+    r.levelTime = g.levelTime;
+    r.coinCounter = g.coinsCounter;
+    r.coinText = g.coinsText;
+    r.checkpointCounter = g.checkpointCounter;
+    r.checkpointText = g.checkpointText;
+    r.completeFill = g.completeImg;
+    r.pause = g.pause;
+    r.camera = g.changeCam;
+    r.steerBtn = g.steerBtn;
+    r.tiltBtn = g.tiltBtn;
+    r.touchBtn = g.touchBtn;
+    r.laneButtons = g.laneButtons;
+    r.laneLeft = g.laneLeft;
+    r.laneRight = g.laneRight;
+    r.gas = g.gasPedal;
+    r.brake = g.brakePedal;
+    r.steerLeft = g.steerLeft;
+    r.steerRight = g.steerRight;
+    r.wheel = g.steeringWheel;
+    r.textPanel = g.textPanel;
+    r.missionText = g.textArea;
+    r.closeMission = g.closeText;
+    r.pausePanel = g.pausePanel;
+    r.resume = g.resume;
+    r.pauseRestart = g.pauseRestart;
+    r.pauseMenu = g.pauseMenu;
+    r.failPanel = g.levelFailPanel;
+    r.failReason = g.levelFailReason;
+    r.failRestart = g.failRestart;
+    r.failMenu = g.failMenu;
+    r.completePanel = g.levelCompletePanel;
+    r.next = g.completeNext;
+    r.completeRestart = g.completeRestart;
+    r.completeMenu = g.completeMenu;
+    return r;
+}
+
+}  // namespace content
