@@ -52,21 +52,22 @@ void loadingPanel(eng::GameObject& menu) {
 }
 
 // The left column card that the main and truck panels share, so the truck panel's hides the main one's.
-const Box kColumn = Box::at(280, 340, 440, 560);
+const Box kColumn = Box::at(260, 360, 420, 640);
 
 // Child 1: over the showcase, which shows through on the right.
 void mainPanel(eng::GameObject& menu, MainMenu& m) {
     eng::GameObject& panel = ui::group(menu, "MainPanel", Box::fill());
     ui::panel(panel, "Card", kColumn);
-    ui::text(panel, "Title", "Haulroad", Box::at(280, 140, 420, 84), 72, eng::TextAlign::Center, ui::palette::accent,
+    ui::text(panel, "Title", "Haulroad", Box::at(260, 112, 400, 84), 72, eng::TextAlign::Center, ui::palette::accent,
              true);
-    ui::text(panel, "Tagline", "Cargo truck driving", Box::at(280, 200, 420, 36), ui::kBodyText,
+    ui::text(panel, "Tagline", "Cargo truck driving", Box::at(260, 168, 400, 36), ui::kBodyText,
              eng::TextAlign::Center, ui::palette::textDim);
-    command(panel, "Play", "PLAY", Box::at(280, 310, 340, 100), m, "play");
-    command(panel, "Settings", "SETTINGS", Box::at(280, 430, 340, 96), m, "setting", Look::Secondary);
-    command(panel, "RateUs", "RATE US", Box::at(280, 546, 340, 96), m, "rateus", Look::Quiet);
-    // One shows at a time, in the same place: the one saying how the sound is now.
-    const Box toggle = Box::anchored({1, 0}, {-150, 74}, 240, 96);
+    command(panel, "Play", "PLAY", Box::at(260, 260, 340, 100), m, "play");
+    command(panel, "Settings", "SETTINGS", Box::at(260, 376, 340, 96), m, "setting", Look::Secondary);
+    command(panel, "RateUs", "RATE US", Box::at(260, 488, 340, 96), m, "rateus", Look::Quiet);
+    // One shows at a time, in the same place: the one saying how the sound is now. Inside the column, so
+    // that the truck panel's column hides it on the road through the settings.
+    const Box toggle = Box::at(260, 600, 340, 96);
     m.SoundOn = &command(panel, "SoundOn", "SOUND ON", toggle, m, "soundon", Look::Quiet).gameObject();
     m.SoundOff = &command(panel, "SoundOff", "SOUND OFF", toggle, m, "soundoff", Look::Quiet).gameObject();
     m.SoundOff->setActive(false);
@@ -113,14 +114,14 @@ void truckPanel(eng::GameObject& menu, MainMenu& m) {
     // Clear but taking presses: the main panel may still be shown beneath it (the settings road).
     eng::GameObject& panel = ui::cover(menu, "TruckPanel", ui::palette::clear).gameObject();
     ui::panel(panel, "Card", kColumn, ui::palette::cardSolid);
-    ui::text(panel, "Heading", "YOUR TRUCK", Box::at(280, 125, 420, 56), ui::kHeadingText, eng::TextAlign::Center,
+    ui::text(panel, "Heading", "YOUR TRUCK", Box::at(260, 112, 400, 56), ui::kHeadingText, eng::TextAlign::Center,
              ui::palette::text, true);
-    ui::text(panel, "Hint", "Pick the truck to haul with", Box::at(280, 175, 420, 36), ui::kBodyText,
+    ui::text(panel, "Hint", "Pick the truck to haul with", Box::at(260, 162, 400, 36), ui::kBodyText,
              eng::TextAlign::Center, ui::palette::textDim);
     std::array<eng::Ref<eng::GameObject>*, 3> next{&m.next1, &m.next2, &m.next3};
     for (std::size_t i = 0; i < kTrucks.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        eng::Button& b = command(panel, "next" + n, "SELECT", Box::at(280, 420, 340, 100), m, "next" + n);
+        eng::Button& b = command(panel, "next" + n, "SELECT", Box::at(260, 420, 340, 100), m, "next" + n);
         // The truck's name rides on its select button, so it shows exactly when the button does.
         ui::text(b.gameObject(), "Name", kTrucks[i].name, Box::anchored({0.5f, 0}, {0, -70}, 420, 56),
                  ui::kHeadingText, eng::TextAlign::Center, kTrucks[i].color, true);
@@ -137,7 +138,7 @@ void truckPanel(eng::GameObject& menu, MainMenu& m) {
     m.left1 = &arrow("left1", "<", leftArrow, "left1");
     // Truck 3 leads back to truck 2, which only "right1" shows.
     m.left2 = &arrow("left2", "<", leftArrow, "right1");
-    command(panel, "BackFromCar", "BACK", Box::at(280, 546, 340, 96), m, "backfromcar", Look::Quiet);
+    command(panel, "BackFromCar", "BACK", Box::at(260, 600, 340, 96), m, "backfromcar", Look::Quiet);
 
     m.right2->setActive(false);
     m.left1->setActive(false);

@@ -393,8 +393,8 @@ TEST_F(MenuScene, TheCameraTravelsToEachTruckAndFramesItRightOfTheMenuColumn) {
             const auto x = screenX(game->app, cam, at);
             if (other == truck) {
                 ASSERT_TRUE(x.has_value());
-                // Right of the menu's left column, which ends at 500 of 1280 pixels.
-                EXPECT_GT(*x, (500.0f - 640.0f) / 640.0f + 0.35f);
+                // Well right of the menu's left column, which ends at 470 of 1280 pixels.
+                EXPECT_GT(*x, (470.0f - 640.0f) / 640.0f + 0.5f);
                 EXPECT_LT(*x, 0.8f);
             } else {
                 EXPECT_TRUE(!x || std::abs(*x) > 1.2f) << "truck " << other << " shows beside truck " << truck;

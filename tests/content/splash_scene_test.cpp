@@ -81,6 +81,13 @@ TEST_F(SplashScene, ItsAdManagerOutlivesItAndPutsTheBannerAtTheBottom) {
     EXPECT_EQ(game.app.activeScene().find("AdManager1"), nullptr);
     EXPECT_EQ(game.app.persistentScene().roots().size(), 1u);
     EXPECT_EQ(uitest::banners().size(), 1u);
+    int bannerViews = 0, videoInits = 0;
+    for (const ads::AdCall& c : ads::adsSystem().takeCalls()) {
+        bannerViews += c.operation == "createBannerView";
+        videoInits += c.object == "video" && c.operation == "initialize";
+    }
+    EXPECT_EQ(bannerViews, 1);
+    EXPECT_EQ(videoInits, 1) << "the second network starts once a run";
 }
 
 }  // namespace
