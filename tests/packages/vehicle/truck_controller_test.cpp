@@ -214,6 +214,33 @@ TEST(TruckController, SwitchingTheSchemeTakesEffectAtTheNextFrame) {
     EXPECT_GT(s.turnedRight(), 10.0f);
 }
 
+// The wheel follows the finger round and round; past its lock it stays at full lock on that side, and it
+// turns back as soon as the finger does.
+TEST(TruckController, DraggingTheWheelPastItsLockHoldsFullLock) {
+    ControllerScene s({.wheelMode = true});
+    const Vec2 c = kWheel.center();
+    input().setPointerHeld(true);
+    auto pointAt = [&](float clockwiseFromTop) {
+        const float a = (clockwiseFromTop - 90) * kDegToRad;
+        input().setPointer({c.x + 100 * std::cos(a), c.y + 100 * std::sin(a)});
+        s.app.frame(kFrame);
+        return s.controller->wheelAngle();
+    };
+    for (float deg = 0; deg <= 170; deg += 10) EXPECT_NEAR(pointAt(deg), deg, 1e-3);
+    for (float deg = 180; deg <= 300; deg += 10) EXPECT_NEAR(pointAt(deg), 180, 1e-3) << deg << " degrees round";
+    EXPECT_FLOAT_EQ(s.controller->controller().driveInput().steer, 1);
+    EXPECT_NEAR(pointAt(290), 170, 1e-3) << "turning back takes it off the lock at once";
+    EXPECT_NEAR(pointAt(200), 80, 1e-3);
+    // The other way round, through the top, to full lock on the left.
+    for (float deg = 190; deg >= -300; deg -= 10) pointAt(deg);
+    EXPECT_NEAR(s.controller->wheelAngle(), -180, 1e-3);
+    EXPECT_FLOAT_EQ(s.controller->controller().driveInput().steer, -1);
+    // Let go, it springs back to the middle.
+    input().setPointerHeld(false);
+    s.run(1);
+    EXPECT_FLOAT_EQ(s.controller->wheelAngle(), 0);
+}
+
 TEST(TruckController, APointerHeldOutsideTheWheelDoesNotTurnIt) {
     ControllerScene s({.wheelMode = true});
     input().setPointerHeld(true);
