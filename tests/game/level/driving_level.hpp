@@ -168,7 +168,8 @@ struct DrivingLevel {
     }
 
   private:
-    static eng::GameObject& button(eng::Scene& s, eng::GameObject& canvas, const std::string& name, eng::Rect r) {
+    static eng::GameObject& button(eng::Scene& s, eng::GameObject& canvas, const std::string& name,
+                                   eng::Rect r) {
         return makeButton(s, canvas, name, r);
     }
 
@@ -189,9 +190,11 @@ struct DrivingLevel {
         canvas.addComponent<eng::Canvas>();
         controller = &truck.addComponent<vehicle::TruckController>();
         controller->gasPedal = button(s, canvas, "gasPedal", drivespot::gas).getComponent<eng::Button>();
-        controller->brakePedal = button(s, canvas, "brakePedal", drivespot::brake).getComponent<eng::Button>();
+        controller->brakePedal =
+            button(s, canvas, "brakePedal", drivespot::brake).getComponent<eng::Button>();
         controller->leftButton = button(s, canvas, "leftButton", drivespot::left).getComponent<eng::Button>();
-        controller->rightButton = button(s, canvas, "rightButton", drivespot::right).getComponent<eng::Button>();
+        controller->rightButton =
+            button(s, canvas, "rightButton", drivespot::right).getComponent<eng::Button>();
         auto& wheel = s.create("steeringWheel", &canvas);
         auto& rect = wheel.addComponent<eng::UiRect>();
         rect.anchorMin = rect.anchorMax = {0, 0};
@@ -226,7 +229,8 @@ struct DrivingLevel {
         for (int i = 0; i < options.crates; ++i) {
             auto& c = s.create("crate" + std::to_string(i), cargoSet);
             c.setTag("Cargo");
-            c.transform().setLocalPosition({bed.topCentre.x + xs[i % 2], bed.topCentre.y + crate.halfExtents.y + 0.01f,
+            c.transform().setLocalPosition({bed.topCentre.x + xs[i % 2],
+                                            bed.topCentre.y + crate.halfExtents.y + 0.01f,
                                             bed.topCentre.z + zs[(i / 2) % 3]});
             auto& rb = c.addComponent<eng::Rigidbody>();
             rb.mass = crate.mass;

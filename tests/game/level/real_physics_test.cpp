@@ -63,7 +63,8 @@ TEST(RealPhysics, DrivingThroughPickupsCountsEachOnceAndHidesIt) {
     for (eng::GameObject* v : {&coin, &checkpoint, &timer}) {
         EXPECT_FALSE(v->activeSelf()) << v->name();
         EXPECT_EQ(d.truckHeard->count(ContactKind::TriggerEnter, v->name()), 1) << v->name();
-        EXPECT_EQ(d.truckHeard->count(ContactKind::TriggerStay, v->name()), 0) << v->name() << " hidden in its entry";
+        EXPECT_EQ(d.truckHeard->count(ContactKind::TriggerStay, v->name()), 0)
+            << v->name() << " hidden in its entry";
     }
     EXPECT_EQ(d.rig.pickSound->playCount(), 3u);
     EXPECT_EQ(d.rig.coinsText->text, "10");
@@ -85,12 +86,14 @@ TEST_P(Gate, VolumeRaisesTheBarrierAndLetsTheTruckThroughElseTheBarrierStopsIt) 
     ASSERT_TRUE(barrierBody);
     EXPECT_NEAR(eng::physics().world().pose(barrierBody)->position.y, 1.5, 1e-4);
 
-    d.driveUntil(kCruise, [&] { return d.truckAt().x < kBarrierX - 15; }, 20);
+    d.driveUntil(
+        kCruise, [&] { return d.truckAt().x < kBarrierX - 15; }, 20);
     if (withVolume) {
         EXPECT_FALSE(gate->activeSelf());
         EXPECT_FALSE(GateOpen::isGate) << "taken by the gate's poll";
         EXPECT_TRUE(d.rig.gateAnims[0]->enabled());
-        for (std::size_t i = 1; i < d.rig.gateAnims.size(); ++i) EXPECT_FALSE(d.rig.gateAnims[i]->enabled()) << i;
+        for (std::size_t i = 1; i < d.rig.gateAnims.size(); ++i)
+            EXPECT_FALSE(d.rig.gateAnims[i]->enabled()) << i;
         EXPECT_TRUE(d.rig.gateAnims[0]->finished());
         // The barrier's body went up with the animated gate.
         EXPECT_NEAR(d.barrier->transform().position().y, 6.5, 1e-4);
@@ -152,23 +155,31 @@ INSTANTIATE_TEST_SUITE_P(
     Tags, Hazard,
     testing::Values(
         // Off the road to the left (+z), into the ground volume beside it.
-        HazardCase{"Ground", "ground",
+        HazardCase{"Ground",
+                   "ground",
                    [](DrivingLevel& d) {
                        d.volume("ground", {-45, 0, DrivingLevel::kRoadHalfWidth + 3.5f}, {70, 2, 5});
                    },
-                   {0.5f, -0.25f, 0}, PlayerScript::kGroundReason, 0},
+                   {0.5f, -0.25f, 0},
+                   PlayerScript::kGroundReason,
+                   0},
         HazardCase{"Water", "water", [](DrivingLevel& d) { d.across("water", 30, 10); }, kCruise,
                    PlayerScript::kWaterReason, 0},
-        HazardCase{"Fire", "fire", [](DrivingLevel& d) { d.across("fire", 30); }, kCruise, PlayerScript::kFireReason,
-                   PlayerScript::kFireDelay},
-        HazardCase{"Stone", "stone", [](DrivingLevel& d) { d.solid("stone", {d.truckAt().x - 30, 1, 0.5f}, {1, 2, 3}); },
+        HazardCase{"Fire", "fire", [](DrivingLevel& d) { d.across("fire", 30); }, kCruise,
+                   PlayerScript::kFireReason, PlayerScript::kFireDelay},
+        HazardCase{"Stone", "stone",
+                   [](DrivingLevel& d) {
+                       d.solid("stone", {d.truckAt().x - 30, 1, 0.5f}, {1, 2, 3});
+                   },
                    kCruise, PlayerScript::kStoneReason, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RealPhysics, AFireShowsAtOnceAndTheTruckDrivesOnUntilTheLevelFailsTwoSecondsLater) {
     DrivingLevel d;
     eng::GameObject& fire = d.across("fire", 30);
-    ASSERT_GT(d.driveUntil(kCruise, [&] { return d.rig.fireObj->activeSelf(); }, 20), 0);
+    ASSERT_GT(d.driveUntil(
+                  kCruise, [&] { return d.rig.fireObj->activeSelf(); }, 20),
+              0);
     const double shownAt = d.app().time().time;
     const float x = d.truckAt().x;
     d.run(1.5);
@@ -176,7 +187,9 @@ TEST(RealPhysics, AFireShowsAtOnceAndTheTruckDrivesOnUntilTheLevelFailsTwoSecond
     EXPECT_EQ(d.app().timeScale(), 1);
     EXPECT_TRUE(fire.activeSelf()) << "the fire volume stays";
     EXPECT_LT(d.truckAt().x, x - 5) << "still driving";
-    ASSERT_GT(runUntil(d.app(), [&] { return d.rig.failed(); }, 60), 0);
+    ASSERT_GT(runUntil(
+                  d.app(), [&] { return d.rig.failed(); }, 60),
+              0);
     EXPECT_NEAR(d.app().time().time - shownAt, 2, kFrame + 1e-6);
     EXPECT_EQ(d.rig.failReason->text, PlayerScript::kFireReason);
     EXPECT_EQ(d.truckHeard->count(ContactKind::TriggerEnter, fire.name()), 1);
@@ -201,7 +214,9 @@ TEST_P(Finish, Comp1ThenComp2CompletesTheLevelThreeSecondsLater) {
     ASSERT_GT(d.driveUntil(kCruise, [&] { return d.rig.completeImg->fillAmount() > 0; }), 0);
     const double firstAt = heard.first(ContactKind::TriggerStay, "Truck")->time;
     if (stand) eng::input().setDrive({0, 0, 1});  // brake to a stop inside the finish
-    ASSERT_GT(runUntil(d.app(), [&] { return d.rig.completed(); }, 400), 0);
+    ASSERT_GT(runUntil(
+                  d.app(), [&] { return d.rig.completed(); }, 400),
+              0);
     EXPECT_EQ(d.app().timeScale(), 0);
     EXPECT_GE(d.app().time().time - firstAt, 3 - 1e-6);
     EXPECT_LT(d.app().time().time - firstAt, 3 + kFrame + 1e-6);
@@ -223,8 +238,9 @@ TEST_P(Finish, Comp1ThenComp2CompletesTheLevelThreeSecondsLater) {
     expectNothingFurtherRegisters(d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, Finish, testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "StandingInComp2" : "DrivingThroughComp2"; });
+INSTANTIATE_TEST_SUITE_P(Both, Finish, testing::Values(true, false), [](const auto& info) {
+    return info.param ? "StandingInComp2" : "DrivingThroughComp2";
+});
 
 TEST(RealPhysics, CargoRidesAGentleDrive) {
     DrivingLevel d;
@@ -247,7 +263,9 @@ TEST(RealPhysics, AHardSwerveThrowsTheCargoOffAndTheCrateThatLandsOnTheGroundFai
     ASSERT_GT(d.driveUntil({1, 0, 0}, [&] { return d.speed() > 15; }), 0);
     ASSERT_EQ(d.cargoOnBed(), 6);
     d.drive(1.5, {0, 1, 0});
-    ASSERT_GT(d.driveUntil({0, -1, 0}, [&] { return d.rig.failed(); }, 5), 0);
+    ASSERT_GT(d.driveUntil(
+                  {0, -1, 0}, [&] { return d.rig.failed(); }, 5),
+              0);
     EXPECT_EQ(d.rig.failReason->text, TerrainCollusion::kReason);
     EXPECT_EQ(d.app().timeScale(), 0);
     EXPECT_LT(d.cargoOnBed(), 6);
@@ -284,7 +302,9 @@ TEST(RealPhysics, ACrateOnTheRoadIsNoLossAndOneOnTheGroundBodyIs) {
     EXPECT_EQ(d.groundHeard->count(ContactKind::CollisionEnter, box.name()), 1);
     EXPECT_FALSE(d.rig.failed());
     drop({-10, 2, -9});  // beside the road
-    ASSERT_GT(runUntil(d.app(), [&] { return d.rig.failed(); }, 120), 0);
+    ASSERT_GT(runUntil(
+                  d.app(), [&] { return d.rig.failed(); }, 120),
+              0);
     EXPECT_EQ(d.rig.failReason->text, TerrainCollusion::kReason);
     EXPECT_EQ(d.app().timeScale(), 0);
 }
@@ -311,7 +331,8 @@ TEST(RealPhysics, ALaneChangeAtSpeedMovesTheTruckThreeAlongZAndItsCargoComesAlon
     for (std::size_t i = 0; i < d.cargo.size(); ++i) {
         const Vec3 p = d.cargo[i]->transform().position();
         EXPECT_NEAR((p - (cargoAt[i] + Vec3{0, 0, 3})).length(), 0, 1e-4) << d.cargo[i]->name();
-        EXPECT_EQ(d.cargo[i]->getComponent<eng::Rigidbody>()->velocity(), cargoVelocity[i]) << d.cargo[i]->name();
+        EXPECT_EQ(d.cargo[i]->getComponent<eng::Rigidbody>()->velocity(), cargoVelocity[i])
+            << d.cargo[i]->name();
         const eng::phys::Pose body = *eng::physics().world().pose(eng::physics().bodyOf(*d.cargo[i]));
         EXPECT_NEAR((body.position - p).length(), 0, 1e-4) << "its body moved with it";
     }
@@ -347,8 +368,13 @@ void turnWheelRight(DrivingLevel& d) {
     }
 }
 
-const Steer kTilt{"tilt", [](DrivingLevel&) { eng::input().setAcceleration({0.3f, 0, -0.95f}); },
-                  [](DrivingLevel&) { eng::input().setAcceleration({0, 0, -1}); }};
+const Steer kTilt{"tilt",
+                  [](DrivingLevel&) {
+                      eng::input().setAcceleration({0.3f, 0, -0.95f});
+                  },
+                  [](DrivingLevel&) {
+                      eng::input().setAcceleration({0, 0, -1});
+                  }};
 const Steer kTouch{"touch", [](DrivingLevel&) { eng::ui().pointerDown(drivespot::right.center()); },
                    [](DrivingLevel&) { eng::ui().pointerUp(drivespot::right.center()); }};
 const Steer kWheel{"wheel", turnWheelRight, [](DrivingLevel&) { eng::input().setPointerHeld(false); }};

@@ -32,8 +32,9 @@ TEST(TruckController, PutsTheTruckOnItsObjectAndPosesItAndItsDrawnWheelsFromTheP
     EXPECT_EQ(std::memcmp(&p.position, &shown, sizeof(Vec3)), 0);
     for (int i = 0; i < 6; ++i) {
         const phys::Pose w = s.controller->truck()->wheelPose(i);
-        EXPECT_NEAR((s.drawnWheels[static_cast<std::size_t>(i)]->transform().position() - w.position).length(),
-                    0, 1e-4)
+        EXPECT_NEAR(
+            (s.drawnWheels[static_cast<std::size_t>(i)]->transform().position() - w.position).length(), 0,
+            1e-4)
             << "wheel " << i;
         EXPECT_NEAR(w.position.y, 0.5, 0.05) << "wheel " << i << " stands on the road";
     }
@@ -54,8 +55,8 @@ class Pedals : public testing::TestWithParam<std::tuple<PedalCase, SteeringSchem
 
 TEST_P(Pedals, DriveAndStopTheTruckInEveryScheme) {
     const auto& [c, scheme] = GetParam();
-    ControllerScene s({.wheelMode = scheme == SteeringScheme::Wheel,
-                       .accelerometer = scheme == SteeringScheme::Tilt});
+    ControllerScene s(
+        {.wheelMode = scheme == SteeringScheme::Wheel, .accelerometer = scheme == SteeringScheme::Tilt});
     ASSERT_EQ(s.controller->scheme(), scheme);
     c.gas(s);
     s.run(3);
@@ -80,29 +81,39 @@ TEST_P(Pedals, DriveAndStopTheTruckInEveryScheme) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, Pedals,
-    testing::Combine(
-        testing::Values(
-            PedalCase{"Scripted", [](ControllerScene&) { input().setDrive({1, 0, 0}); },
-                      [](ControllerScene&) { input().setDrive({0, 0, 1}); },
-                      [](ControllerScene&) { input().setDrive({}); }, false},
-            PedalCase{"Keys", [](ControllerScene&) { input().setDriveKeys({.up = true}); },
-                      [](ControllerScene&) { input().setDriveKeys({.down = true}); },
-                      [](ControllerScene&) { input().setDriveKeys({}); }, true},
-            PedalCase{"Gamepad", [](ControllerScene&) { input().setGamepad({1, 0, 0}); },
-                      [](ControllerScene&) { input().setGamepad({0, 0, 1}); },
-                      [](ControllerScene&) { input().setGamepad({}); }, false},
-            PedalCase{"OnScreenPedals", [](ControllerScene& s) { s.hold(kGas); },
-                      [](ControllerScene& s) { s.hold(kBrake); },
-                      [](ControllerScene&) {
-                          ui().pointerUp(kGas.center());
-                          ui().pointerUp(kBrake.center());
-                      },
-                      true}),
-        testing::Values(SteeringScheme::Wheel, SteeringScheme::Tilt, SteeringScheme::Touch)),
+    testing::Combine(testing::Values(PedalCase{"Scripted",
+                                               [](ControllerScene&) {
+                                                   input().setDrive({1, 0, 0});
+                                               },
+                                               [](ControllerScene&) {
+                                                   input().setDrive({0, 0, 1});
+                                               },
+                                               [](ControllerScene&) { input().setDrive({}); }, false},
+                                     PedalCase{"Keys",
+                                               [](ControllerScene&) { input().setDriveKeys({.up = true}); },
+                                               [](ControllerScene&) { input().setDriveKeys({.down = true}); },
+                                               [](ControllerScene&) { input().setDriveKeys({}); }, true},
+                                     PedalCase{"Gamepad",
+                                               [](ControllerScene&) {
+                                                   input().setGamepad({1, 0, 0});
+                                               },
+                                               [](ControllerScene&) {
+                                                   input().setGamepad({0, 0, 1});
+                                               },
+                                               [](ControllerScene&) { input().setGamepad({}); }, false},
+                                     PedalCase{"OnScreenPedals", [](ControllerScene& s) { s.hold(kGas); },
+                                               [](ControllerScene& s) { s.hold(kBrake); },
+                                               [](ControllerScene&) {
+                                                   ui().pointerUp(kGas.center());
+                                                   ui().pointerUp(kBrake.center());
+                                               },
+                                               true}),
+                     testing::Values(SteeringScheme::Wheel, SteeringScheme::Tilt, SteeringScheme::Touch)),
     [](const auto& info) {
         const SteeringScheme s = std::get<1>(info.param);
-        return std::get<0>(info.param).name +
-               (s == SteeringScheme::Wheel ? "Wheel" : s == SteeringScheme::Tilt ? "Tilt" : "Touch");
+        return std::get<0>(info.param).name + (s == SteeringScheme::Wheel  ? "Wheel"
+                                               : s == SteeringScheme::Tilt ? "Tilt"
+                                                                           : "Touch");
     });
 
 // One way of steering, held towards one side (+1 right, -1 left) until released.
@@ -132,23 +143,43 @@ void turnWheel(ControllerScene& s, float degrees) {
 }
 
 const SteerControl kSteerControls[] = {
-    {"Scripted", [](ControllerScene&, float side) { input().setDrive({0.4f, side, 0}); },
-     [](ControllerScene&) { input().setDrive({0.4f, 0, 0}); }, {true, true, true}},
+    {"Scripted",
+     [](ControllerScene&, float side) {
+         input().setDrive({0.4f, side, 0});
+     },
+     [](ControllerScene&) {
+         input().setDrive({0.4f, 0, 0});
+     },
+     {true, true, true}},
     {"Keys",
-     [](ControllerScene&, float side) { input().setDriveKeys({.left = side < 0, .right = side > 0}); },
-     [](ControllerScene&) { input().setDriveKeys({}); }, {true, true, true}},
-    {"Gamepad", [](ControllerScene&, float side) { input().setGamepad({0, side, 0}); },
-     [](ControllerScene&) { input().setGamepad({}); }, {true, true, true}},
-    {"Tilt", [](ControllerScene&, float side) { input().setAcceleration({0.5f * side, 0, -0.85f}); },
-     [](ControllerScene&) { input().setAcceleration({0, 0, -1}); }, {false, true, false}},
-    {"TouchButtons", [](ControllerScene& s, float side) { s.hold(side > 0 ? kRight : kLeft); },
+     [](ControllerScene&, float side) { input().setDriveKeys({.left = side<0, .right = side> 0}); },
+     [](ControllerScene&) { input().setDriveKeys({}); },
+     {true, true, true}},
+    {"Gamepad",
+     [](ControllerScene&, float side) {
+         input().setGamepad({0, side, 0});
+     },
+     [](ControllerScene&) { input().setGamepad({}); },
+     {true, true, true}},
+    {"Tilt",
+     [](ControllerScene&, float side) {
+         input().setAcceleration({0.5f * side, 0, -0.85f});
+     },
+     [](ControllerScene&) {
+         input().setAcceleration({0, 0, -1});
+     },
+     {false, true, false}},
+    {"TouchButtons",
+     [](ControllerScene& s, float side) { s.hold(side > 0 ? kRight : kLeft); },
      [](ControllerScene&) {
          ui().pointerUp(kLeft.center());
          ui().pointerUp(kRight.center());
      },
      {false, false, true}},
-    {"WheelDrag", [](ControllerScene& s, float side) { turnWheel(s, 150 * side); },
-     [](ControllerScene&) { input().setPointerHeld(false); }, {true, false, false}},
+    {"WheelDrag",
+     [](ControllerScene& s, float side) { turnWheel(s, 150 * side); },
+     [](ControllerScene&) { input().setPointerHeld(false); },
+     {true, false, false}},
 };
 
 class Steering : public testing::TestWithParam<std::tuple<SteerControl, SteeringScheme>> {};
@@ -158,8 +189,8 @@ TEST_P(Steering, TurnsTheTruckOnlyByTheControlsOfTheSchemeInForce) {
     const bool steers = c.steersIn[static_cast<int>(scheme)];
     for (float side : {1.0f, -1.0f}) {
         SCOPED_TRACE(side > 0 ? "right" : "left");
-        ControllerScene s({.wheelMode = scheme == SteeringScheme::Wheel,
-                           .accelerometer = scheme == SteeringScheme::Tilt});
+        ControllerScene s(
+            {.wheelMode = scheme == SteeringScheme::Wheel, .accelerometer = scheme == SteeringScheme::Tilt});
         s.drive(2, {0.4f, 0, 0});
         const float before = s.turnedRight();
         c.hold(s, side);
@@ -178,15 +209,17 @@ TEST_P(Steering, TurnsTheTruckOnlyByTheControlsOfTheSchemeInForce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, Steering,
-    testing::Combine(testing::ValuesIn(kSteerControls),
-                     testing::Values(SteeringScheme::Wheel, SteeringScheme::Tilt, SteeringScheme::Touch)),
-    [](const auto& info) {
-        const SteeringScheme s = std::get<1>(info.param);
-        return std::get<0>(info.param).name + "In" +
-               (s == SteeringScheme::Wheel ? "Wheel" : s == SteeringScheme::Tilt ? "Tilt" : "Touch");
-    });
+INSTANTIATE_TEST_SUITE_P(Controls, Steering,
+                         testing::Combine(testing::ValuesIn(kSteerControls),
+                                          testing::Values(SteeringScheme::Wheel, SteeringScheme::Tilt,
+                                                          SteeringScheme::Touch)),
+                         [](const auto& info) {
+                             const SteeringScheme s = std::get<1>(info.param);
+                             return std::get<0>(info.param).name + "In" +
+                                    (s == SteeringScheme::Wheel  ? "Wheel"
+                                     : s == SteeringScheme::Tilt ? "Tilt"
+                                                                 : "Touch");
+                         });
 
 TEST(TruckController, WithBothSwitchesOnTheWheelSteersAndTiltingDoesNot) {
     ControllerScene s({.wheelMode = true, .accelerometer = true});
@@ -227,7 +260,8 @@ TEST(TruckController, DraggingTheWheelPastItsLockHoldsFullLock) {
         return s.controller->wheelAngle();
     };
     for (float deg = 0; deg <= 170; deg += 10) EXPECT_NEAR(pointAt(deg), deg, 1e-3);
-    for (float deg = 180; deg <= 300; deg += 10) EXPECT_NEAR(pointAt(deg), 180, 1e-3) << deg << " degrees round";
+    for (float deg = 180; deg <= 300; deg += 10)
+        EXPECT_NEAR(pointAt(deg), 180, 1e-3) << deg << " degrees round";
     EXPECT_FLOAT_EQ(s.controller->controller().driveInput().steer, 1);
     EXPECT_NEAR(pointAt(290), 170, 1e-3) << "turning back takes it off the lock at once";
     EXPECT_NEAR(pointAt(200), 80, 1e-3);
