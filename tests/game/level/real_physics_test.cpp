@@ -99,6 +99,7 @@ TEST_P(Gate, VolumeRaisesTheBarrierAndLetsTheTruckThroughElseTheBarrierStopsIt) 
         EXPECT_NEAR(d.barrier->transform().position().y, 6.5, 1e-4);
         EXPECT_NEAR(eng::physics().world().pose(barrierBody)->position.y, 6.5, 1e-4);
         EXPECT_LT(d.truckAt().x, kBarrierX - 15) << "through the opened gate";
+        EXPECT_EQ(d.cargoOnBed(), 6) << "its load with it";
         EXPECT_EQ(d.truckHeard->count(ContactKind::CollisionEnter, "Barrier"), 0);
         EXPECT_EQ(d.rig.pickSound->playCount(), 0u) << "a gate makes no pickup sound";
     } else {
