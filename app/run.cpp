@@ -12,6 +12,7 @@
 #include "app/game_setup.hpp"
 #include "app/level_run.hpp"
 #include "app/monkey.hpp"
+#include "app/soak.hpp"
 #include "app/sample_scenes.hpp"
 #include "app/stats.hpp"
 #include "content/levels.hpp"
@@ -38,6 +39,8 @@ struct Options {
     bool stats = false;
     std::string config;
     bool monkey = false;
+    int soakRestarts = -1;
+    int soakDrives = 0;
     std::uint64_t seed = 1;
     double seconds = 60;
 };
@@ -230,6 +233,14 @@ int runMain(int argc, char** argv) {
     cli.add_option("--seconds", o.seconds, "with --monkey: how many seconds of frames to run")
         ->type_name("T")
         ->check(CLI::Range(0.0, 1e7));
+    cli.add_option("--soak", o.soakRestarts,
+                   "the soak run (headless): restarts level 1 N times, then drives all ten levels "
+                   "--soak-drives times, checking that memory stays flat")
+        ->type_name("N")
+        ->check(CLI::Range(0, 1000000));
+    cli.add_option("--soak-drives", o.soakDrives, "with --soak: how many drives through all ten levels")
+        ->type_name("N")
+        ->check(CLI::Range(0, 100000));
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -240,6 +251,12 @@ int runMain(int argc, char** argv) {
     if (o.frames < -1) {
         std::fprintf(stderr, "haulroad: --frames must be 0 or more\n");
         return 2;
+    }
+    if (o.soakRestarts >= 0) {
+        SoakOptions so;
+        so.restarts = o.soakRestarts;
+        so.drives = o.soakDrives;
+        return runSoak(so);
     }
     if (o.monkey) {
         MonkeyOptions m;

@@ -10,6 +10,15 @@
 
 namespace content {
 
+const char* const kMeshNames[] = {"truck.red", "truck.yellow", "truck.blue", "truck.wheel", "tree.pine",
+                                  "tree.broadleaf", "tree.acacia", "stone.0", "stone.1", "stone.2", "coin",
+                                  "checkpoint", "gate.posts", "gate.boom", "barrel", "crate", "log", "mine",
+                                  "timer", "sky"};
+const char* const kImageNames[] = {"sand", "grass", "rock", "snow", "ice", "road.asphalt", "road.ice", "bark",
+                                   "leaves.grassy", "leaves.ice", "leaves.desert", "tree.grassy", "tree.ice",
+                                   "tree.desert", "water", "white", "ui.card", "ui.button", "ui.circle", "ui.ring",
+                                   "ui.lock", "ui.spinner"};
+
 namespace {
 
 // A 1 x 1 quad in the x-z plane, centred, facing up: water surfaces and painted zones, scaled to size.
@@ -30,10 +39,19 @@ eng::MeshData unitQuad() {
     return m;
 }
 
+bool g_generate = false;
+
 class GeneratedAssets : public Assets {
 public:
     GeneratedAssets() {
-        art::ArtSet set = art::generateArtSet(20261223);
+        if (!g_generate) {
+            // Without a window nothing is drawn: the handles are enough, and a run starts at once.
+            for (const char* n : kMeshNames) meshes_[n] = std::make_shared<eng::Mesh>(n, nullptr);
+            for (const char* n : kImageNames) textures_[n] = std::make_shared<eng::Texture>(n, nullptr);
+            meshes_["quad"] = std::make_shared<eng::Mesh>("quad", std::make_shared<const eng::MeshData>(unitQuad()));
+            return;
+        }
+        art::ArtSet set = art::generateArtSet(kArtSeed);
         set.meshes["quad"] = unitQuad();
         for (auto& [name, mesh] : set.meshes)
             meshes_[name] = std::make_shared<eng::Mesh>(name, std::make_shared<const eng::MeshData>(std::move(mesh)));
@@ -70,6 +88,8 @@ eng::MaterialPtr Assets::material(const std::string& tex, eng::Color tint, eng::
     m->shading = shading;
     return m;
 }
+
+void generateAssetData(bool on) { g_generate = on; }
 
 const Assets& assets() {
     // Made once: the generators are deterministic, and the textures are shared read-only between scenes.

@@ -7,6 +7,7 @@
 // Textures: sand, grass, rock, snow, ice, road.asphalt, road.ice, bark, leaves.grassy, leaves.ice,
 // leaves.desert, tree.grassy, tree.ice, tree.desert, water, white, ui.card, ui.button, ui.circle, ui.ring,
 // ui.lock, ui.spinner.
+#include <cstdint>
 #include <string>
 
 #include "engine/render/render.hpp"
@@ -28,7 +29,14 @@ public:
     virtual int buttonBorder() const = 0;
 };
 
-// The process's assets, generated on first use.
+// The process's assets, made on first use.
 const Assets& assets();
+// Whether the first use generates the pixels and vertices (a window draws them) or only the handles
+// (headless runs draw nothing). Call before the first use; off unless a window asks.
+void generateAssetData(bool on);
+constexpr std::uint32_t kArtSeed = 20261223;
+// Every mesh and image name of the set (a test keeps them in step with the generators).
+extern const char* const kMeshNames[20];
+extern const char* const kImageNames[22];
 
 }  // namespace content

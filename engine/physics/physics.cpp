@@ -227,7 +227,14 @@ void PhysicsSystem::destroyRecord(std::uint32_t slot) {
     free_.push_back(slot);
 }
 
-void PhysicsSystem::touched(GameObject& o, bool trigger) { (trigger ? dirtyTrigger_ : dirtySolid_).emplace_back(&o); }
+void PhysicsSystem::touched(GameObject& o, bool trigger) {
+    // A collider added to a live object is enabled before its fields are set, so a volume made at run time
+    // is still solid here: the object's trigger body is built too, from the fields as they stand at the
+    // next sync. A volume the object already has is left alone, so that its pairs do not start afresh.
+    if (!trigger) dirtySolid_.emplace_back(&o);
+    const Record* volume = find(&o, true);
+    if (trigger || volume == nullptr || !volume->body) dirtyTrigger_.emplace_back(&o);
+}
 
 void PhysicsSystem::rigidbodyChanged(GameObject& o) {
     // Colliders below may move between this body and bodies of their own.

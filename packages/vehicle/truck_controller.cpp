@@ -51,7 +51,9 @@ void TruckController::readControls() {
     c.scripted = {in.drive().throttle, in.drive().brake, in.drive().steer};
     c.accelerometerX = in.acceleration().x;
 
-    // The wheel turns by the angle the pointer sweeps about its centre while held on it.
+    // The wheel turns by the angle the pointer sweeps about its centre while held on it. The sweep is
+    // added up frame by frame, so a drag on past the lock holds full lock instead of wrapping round to
+    // the other side.
     const eng::UiRect* w = steeringWheel.get();
     if (w != nullptr && w->isActiveAndEnabled() && in.pointerHeld()) {
         const eng::Rect r = w->screenRect();
@@ -60,13 +62,15 @@ void TruckController::readControls() {
         const float a = std::atan2(p.y - m.y, p.x - m.x) * eng::kRadToDeg;
         if (!dragging_ && r.contains(p)) {
             dragging_ = true;
-            dragStart_ = a - controller_.wheelAngle();
+            dragLast_ = a;
         }
         if (dragging_) {
-            float d = a - dragStart_;
+            float d = a - dragLast_;
             while (d > 180) d -= 360;
             while (d < -180) d += 360;
-            c.wheelDragAngle = d;
+            dragLast_ = a;
+            // The mapper holds the wheel within its lock.
+            c.wheelDragAngle = controller_.wheelAngle() + d;
         }
     } else {
         dragging_ = false;

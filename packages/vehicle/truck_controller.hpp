@@ -49,7 +49,7 @@ private:
     std::unique_ptr<Truck> truck_;
     VehicleController controller_;
     bool dragging_ = false;
-    float dragStart_ = 0;
+    float dragLast_ = 0;  // the pointer's angle about the wheel's centre at the last frame
 };
 
 }  // namespace vehicle

@@ -3,6 +3,7 @@
 // and menu scenes it leaves for, and contacts delivered as the physics system delivers them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,16 @@ constexpr eng::Vec2 pause{1220, 60}, closeWriting{640, 600};
 constexpr eng::Vec2 resume{440, 360}, restart{640, 360}, menu{840, 360}, next{640, 500};
 }  // namespace spot
 
+struct LevelRig;
+
 struct LevelOptions {
     bool countdown = true;
     std::string sceneTime = "600";  // the countdown's own text in the scene
     bool clickSound = true;
     int gateAnimators = 10;
     bool adHook = true;  // the pause's interstitial request wired up
+    // Called at the end of every build of the gameplay scene, to add to it (a truck that drives, bodies).
+    std::function<void(LevelRig&, eng::Scene&)> furnish = nullptr;
 };
 
 struct LevelRig {
@@ -272,6 +277,8 @@ struct LevelRig {
         auto& loss = ground->addComponent<TerrainCollusion>();
         loss.levelFailPanel = failPanel;
         loss.reason = failReason;
+
+        if (options.furnish) options.furnish(*this, s);
     }
 
     int made_ = 0;
