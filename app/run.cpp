@@ -267,7 +267,9 @@ int runMain(int argc, char** argv) {
         return runMonkey(m);
     }
     if (!o.scenario.empty()) return runScenarioFile(o);
-    if (o.headless && o.frames < 0) o.frames = 600;
+    // A headless run without an end of its own stops after ten seconds of frames; a level driven by the
+    // autopilot ends with the level.
+    if (o.headless && o.frames < 0 && !(o.level > 0 && o.autopilot)) o.frames = 600;
     return runHeadless(o);
 }
 

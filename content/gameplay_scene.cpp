@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/assets.hpp"
+#include "content/gameplay_ui.hpp"
 #include "content/gameplay_world.hpp"
 #include "content/levels.hpp"
 #include "content/sounds.hpp"
@@ -80,6 +81,11 @@ void bind(eng::Button* b, std::string name, T& target, void (T::*op)()) {
 }
 
 }  // namespace
+
+void buildGameplayScene(eng::Scene& s) {
+    const GameplayUi ui = buildGameplayUi(s, nullptr);
+    buildGameplayWorldAndScripts(s, refsOf(ui));
+}
 
 void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
     GameplayWorld w = buildGameplayWorld(s);
