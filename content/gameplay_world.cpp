@@ -48,16 +48,51 @@ struct Palette {
         log, tree;
 };
 
-float routeDistance2(const std::vector<const roads::Route*>& routes, float x, float z, float limit) {
-    float best = limit * limit;
-    for (const roads::Route* r : routes)
-        for (std::size_t i = 0; i < r->samples().size(); i += 8) {
-            const Vec3 p = r->samples()[i].position;
-            const float dx = p.x - x, dz = p.z - z;
-            best = std::min(best, dx * dx + dz * dz);
-        }
-    return best;
-}
+// How far each point of the land lies from the nearest road: a distance field on a 4 m grid, made once by
+// a two-pass chamfer sweep (the land and the roads never change during a run).
+class RoadDistance {
+public:
+    explicit RoadDistance(const std::vector<const roads::Route*>& routes) {
+        cols_ = static_cast<int>((kMaxX - kMinX) / kCell) + 1;
+        rows_ = static_cast<int>((kMaxZ - kMinZ) / kCell) + 1;
+        d_.assign(static_cast<std::size_t>(cols_) * rows_, 1e9f);
+        for (const roads::Route* r : routes)
+            for (const roads::Frame& f : r->samples()) {
+                const int i = cellX(f.position.x), j = cellZ(f.position.z);
+                if (i >= 0 && j >= 0 && i < cols_ && j < rows_) at(i, j) = 0;
+            }
+        const float o = kCell, dg = kCell * 1.41421356f;
+        for (int j = 0; j < rows_; ++j)
+            for (int i = 0; i < cols_; ++i) {
+                float& v = at(i, j);
+                if (i > 0) v = std::min(v, at(i - 1, j) + o);
+                if (j > 0) v = std::min(v, at(i, j - 1) + o);
+                if (i > 0 && j > 0) v = std::min(v, at(i - 1, j - 1) + dg);
+                if (i + 1 < cols_ && j > 0) v = std::min(v, at(i + 1, j - 1) + dg);
+            }
+        for (int j = rows_ - 1; j >= 0; --j)
+            for (int i = cols_ - 1; i >= 0; --i) {
+                float& v = at(i, j);
+                if (i + 1 < cols_) v = std::min(v, at(i + 1, j) + o);
+                if (j + 1 < rows_) v = std::min(v, at(i, j + 1) + o);
+                if (i + 1 < cols_ && j + 1 < rows_) v = std::min(v, at(i + 1, j + 1) + dg);
+                if (i > 0 && j + 1 < rows_) v = std::min(v, at(i - 1, j + 1) + dg);
+            }
+    }
+    // Metres to the nearest road centre line, to within a cell.
+    float operator()(float x, float z) const {
+        const int i = std::clamp(cellX(x), 0, cols_ - 1), j = std::clamp(cellZ(z), 0, rows_ - 1);
+        return d_[static_cast<std::size_t>(j) * cols_ + i];
+    }
+
+private:
+    static constexpr float kCell = 4;
+    int cellX(float x) const { return static_cast<int>(std::floor((x - kMinX) / kCell + 0.5f)); }
+    int cellZ(float z) const { return static_cast<int>(std::floor((z - kMinZ) / kCell + 0.5f)); }
+    float& at(int i, int j) { return d_[static_cast<std::size_t>(j) * cols_ + i]; }
+    int cols_ = 0, rows_ = 0;
+    std::vector<float> d_;
+};
 
 // Everything one level places along its route.
 void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const LevelFile& f, const Palette& p) {
@@ -258,15 +293,18 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
     auto data = std::make_shared<eng::TerrainData>();
     data->resolution = 96;
     data->size = {kMaxX - kMinX, 40, kMaxZ - kMinZ};
-    std::vector<const roads::Route*> routes{&freeDriveRoute()};
-    for (int n = 1; n <= kLevelCount; ++n) routes.push_back(&level(n).route);
+    static const RoadDistance roadDistance = [] {
+        std::vector<const roads::Route*> routes{&freeDriveRoute()};
+        for (int n = 1; n <= kLevelCount; ++n) routes.push_back(&level(n).route);
+        return RoadDistance(routes);
+    }();
     data->heights.resize(static_cast<std::size_t>(data->resolution) * data->resolution);
     for (int j = 0; j < data->resolution; ++j)
         for (int i = 0; i < data->resolution; ++i) {
             const float x = kMinX + data->size.x * static_cast<float>(i) / (data->resolution - 1);
             const float z = kMinZ + data->size.z * static_cast<float>(j) / (data->resolution - 1);
             // Flat where the roads run, rising into low hills away from them.
-            const float d = std::sqrt(routeDistance2(routes, x, z, 200));
+            const float d = roadDistance(x, z);
             const float rise = std::clamp((d - 40) / 160, 0.0f, 1.0f);
             const float hills = 6 + 5 * std::sin(x * 0.013f) * std::cos(z * 0.011f) + 3 * std::sin(x * 0.031f + z * 0.027f);
             data->heights[static_cast<std::size_t>(j) * data->resolution + i] = -0.05f + rise * rise * hills;
@@ -309,7 +347,7 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
     auto& trees = s.create("Trees", w.environ);
     for (int placed = 0, tries = 0; placed < 260 && tries < 5000; ++tries) {
         const float x = ux(rng), z = uz(rng);
-        if (routeDistance2(routes, x, z, 18) < 18 * 18) continue;
+        if (roadDistance(x, z) < 22) continue;  // clear of the road's edge, with the grid's margin
         auto& t = visual(s, &trees, "Tree", kinds[placed % 3], p.tree);
         t.transform().setPose({x, data->heightAt(x - kMinX, z - kMinZ), z}, eng::Quat::euler(0, turn(rng), 0));
         const float k = size(rng);
