@@ -96,13 +96,15 @@ int runHeadless(const Options& o) {
         app.start(scenes::SplashScene);
     }
     stats.load(app.lastLoadSeconds());
-    stats.set("cold_start_ms", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     std::size_t loads = app.sceneLoads();
     for (long i = 0; (o.frames < 0 || i < o.frames) && !app.quitRequested(); ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         if (o.autopilot) pilot.beforeFrame(app);
         app.frame(o.frameTime);
         stats.frame(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (i == 0)
+            stats.set("cold_start_to_first_frame_ms",
+                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         if (app.sceneLoads() != loads) {
             loads = app.sceneLoads();
             stats.load(app.lastLoadSeconds());

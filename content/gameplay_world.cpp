@@ -248,7 +248,11 @@ void buildCargo(eng::Scene& s, GameplayWorld& w, const vehicle::TruckSpec& spec,
     }
 }
 
+int g_onlyLevel = 0;
+
 }  // namespace
+
+void setOnlyLevelBuilt(int n) { g_onlyLevel = n; }
 
 void CameraFollow::update() {
     eng::GameObject& t = *target;
@@ -358,7 +362,17 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
     // The ten levels, hidden; the level set-up shows the chosen one.
     for (int n = 1; n <= kLevelCount; ++n) {
         auto& root = s.create("Level" + std::to_string(n));
-        buildLevel(s, w, root, level(n), p);
+        if (g_onlyLevel == 0 || g_onlyLevel == n) {
+            buildLevel(s, w, root, level(n), p);
+        } else {
+            // An empty level still has its start and its (idle) gate animator, as the scripts expect.
+            auto& marker = s.create("SpawnPoint", &root);
+            marker.transform().setPose(level(n).route.at(level(n).spawn).position, eng::Quat{});
+            w.spawnPoints.push_back(&marker);
+            auto& anim = s.create("GateBarriers", &root).addComponent<eng::Animator>();
+            anim.setEnabled(false);
+            w.gateAnimators.push_back(&anim);
+        }
         root.setActive(false);
         w.levels.push_back(&root);
     }

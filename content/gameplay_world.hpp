@@ -32,6 +32,9 @@ struct GameplayWorld {
 };
 
 GameplayWorld buildGameplayWorld(eng::Scene& scene);
+// For measuring what hidden levels cost: 0 builds all ten levels' content (the game), n only level n's
+// (the other level objects stay empty).
+void setOnlyLevelBuilt(int n);
 
 // Follows the truck with the camera rig: position eased, heading turned towards the truck's.
 class CameraFollow : public eng::Component {
