@@ -1,0 +1,73 @@
+#pragma once
+// Runs the executable with arguments, its output into files (no shell involved).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace exe {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Exe : public ::testing::Test {
+  protected:
+    std::string dir;
+    void SetUp() override {
+        std::string tmpl = ::testing::TempDir() + "haulroad_exe_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        for (const char* f : {"/out", "/err", "/s.scn"}) ::unlink((dir + f).c_str());
+        ::rmdir(dir.c_str());
+    }
+    std::string scenario(const std::string& text) {
+        const std::string path = dir + "/s.scn";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // Runs the executable with these arguments, its output into files (no shell involved).
+    Result run(std::vector<std::string> args) {
+        args.insert(args.begin(), HR_HAULROAD_EXE);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = dir + "/out", err = dir + "/err";
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        Result r;
+        const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) return r;
+        int ws = 0;
+        if (::waitpid(pid, &ws, 0) != pid) return r;
+        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+};
+
+}  // namespace exe
