@@ -498,10 +498,11 @@ DemoReport renderDemoScene(const DemoAssets& assets, const DemoOptions& o) {
     wo.hidden = o.hidden;
     wo.vsync = o.vsync;
     wo.msaaSamples = o.msaaSamples;
+    wo.videoDriver = o.videoDriver;
     std::unique_ptr<Window> window = Window::open(wo, rep.error);
     if (!window) return rep;
     rep.context = window->description();
-    std::unique_ptr<Renderer> renderer = Renderer::create(window->isGles(), {}, rep.error);
+    std::unique_ptr<Renderer> renderer = Renderer::create(window->isGles(), o.renderer, rep.error);
     if (!renderer) return rep;
     eng::ImageData shot;
     {

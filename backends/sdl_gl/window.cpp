@@ -41,8 +41,11 @@ std::string glString(GLenum name) {
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no video: ") + SDL_GetError();
+    if (!o.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, o.videoDriver.c_str());
+    const int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (!o.videoDriver.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (failed != 0) {
+        error = std::string("no video") + (o.videoDriver.empty() ? "" : " with the " + o.videoDriver + " driver") + ": " + SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window());
