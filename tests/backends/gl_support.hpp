@@ -15,10 +15,6 @@
 
 namespace gltest {
 
-// Mesa's drivers keep some allocations for the life of the process; they are the driver's, not ours.
-inline const char* kDriverLeakSuppressions = "leak:swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\n"
-                                             "leak:libgallium\nleak:libglapi\nleak:libdrm\n";
-
 inline std::unique_ptr<sdlgl::Window> openHidden(int w, int h, bool gles, std::string& why) {
     std::vector<std::string> drivers;
     if (const char* forced = std::getenv("SDL_VIDEODRIVER"); forced && *forced)

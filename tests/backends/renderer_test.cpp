@@ -12,8 +12,9 @@
 #include "backends/sdl_gl/renderer.hpp"
 #include "tests/backends/gl_support.hpp"
 
-// Mesa's drivers keep some allocations for the life of the process; they are the driver's, not ours.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return gltest::kDriverLeakSuppressions; }
+// The leak checker can only name (and so suppress) what lies in libraries still loaded at exit: the
+// tests keep the drivers SDL and EGL load, instead of unloading them when the window closes.
+extern "C" int dlclose(void*) { return 0; }
 
 namespace {
 
