@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <string>
 
 #include "backends/sdl_gl/window.hpp"
@@ -491,6 +492,11 @@ DemoReport renderDemoScene(const DemoAssets& assets, const DemoOptions& o) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     DemoReport rep;
+    // The fonts bake on a thread of their own while the window and its context open.
+    std::future<std::unique_ptr<FontAtlas>> fonts = std::async(std::launch::async, [files = o.renderer.fonts] {
+        std::string ignored;  // a failure is baked again, and reported, by Renderer::create
+        return FontAtlas::bake(files, ignored);
+    });
     WindowOptions wo;
     wo.title = "Haulroad showcase";
     wo.width = o.width;
@@ -502,7 +508,7 @@ DemoReport renderDemoScene(const DemoAssets& assets, const DemoOptions& o) {
     std::unique_ptr<Window> window = Window::open(wo, rep.error);
     if (!window) return rep;
     rep.context = window->description();
-    std::unique_ptr<Renderer> renderer = Renderer::create(window->isGles(), o.renderer, rep.error);
+    std::unique_ptr<Renderer> renderer = Renderer::create(window->isGles(), o.renderer, fonts.get(), rep.error);
     if (!renderer) return rep;
     eng::ImageData shot;
     {

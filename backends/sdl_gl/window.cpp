@@ -67,6 +67,20 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
             continue;
         }
         w->context_ = SDL_GL_CreateContext(w->window_);
+        if (w->context_ && r.samples > 1 && !o.msaaOnSoftware) {
+            // A software rasteriser shades every sample: try again without multisampling.
+            SDL_GL_MakeCurrent(w->window_, w->context_);
+            const std::string renderer = glString(GL_RENDERER);
+            if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+                renderer.find("SwiftShader") != std::string::npos) {
+                SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w->context_));
+                w->context_ = nullptr;
+                SDL_DestroyWindow(w->window_);
+                w->window_ = nullptr;
+                lastError = "multisampling left off on " + renderer;
+                continue;
+            }
+        }
         if (w->context_) {
             w->gles_ = r.gles;
             w->samples_ = r.samples > 1 ? r.samples : 0;

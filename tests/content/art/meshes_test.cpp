@@ -11,6 +11,7 @@
 #include "content/art/art_set.hpp"
 #include "content/art/landscape.hpp"
 #include "content/art/props.hpp"
+#include "content/art/showcase.hpp"
 #include "content/art/trees.hpp"
 #include "content/art/trucks.hpp"
 
@@ -231,6 +232,20 @@ TEST(ShowcaseLandscape, PutsTheRoadOnTheGroundAndTheLakeBelowItsBanks) {
     for (const Vec3& p : land.roadPath) EXPECT_NEAR(land.height(p.x, p.z), p.y - 0.15f, 0.05f);
     const float lakeMiddle = land.height(land.waterArea.x0 + land.waterArea.sizeX * 0.5f, land.waterArea.z0 + land.waterArea.sizeZ * 0.5f);
     EXPECT_LT(lakeMiddle, land.waterLevel - 1.0f);
+}
+
+TEST(ShowcaseArt, IsCompleteAndWellFormed) {
+    const art::ShowcaseArt a = art::showcaseArt(2);
+    for (const MeshData* m : {&a.terrain, &a.road, &a.water, &a.skyDome, &a.wheel, &a.coin, &a.checkpoint, &a.stone,
+                              &a.crate, &a.barrel, &a.mine, &a.timer, &a.log, &a.trucks[0], &a.trucks[1], &a.trucks[2]})
+        EXPECT_EQ(problems(*m), "");
+    EXPECT_EQ(a.trees.size(), 6u);
+    for (const eng::ImageData* i : {&a.splat, &a.roadTexture, &a.waterTexture, &a.treeTexture, &a.card, &a.button, &a.circle,
+                                    &a.lock, &a.spinner, &a.terrainLayers[0], &a.terrainLayers[3]})
+        EXPECT_TRUE(i->valid() && !i->empty());
+    // The road lies on the ground it crosses, and the wheels stand under the first truck.
+    for (const Vec3& p : a.roadPath) EXPECT_NEAR(a.groundHeight(p.x, p.z), p.y - 0.15f, 0.05f);
+    for (const Vec3& w : a.wheelPositions) EXPECT_LT(std::fabs(w.x), a.trucks[0].bounds.max.x + 0.1f);
 }
 
 }  // namespace
