@@ -983,13 +983,15 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
         glFrontFace(GL_CCW);
         glDisable(GL_BLEND);
 
-        auto drawMeshes = [&](const std::vector<MeshDraw>& draws, bool backToFront) {
+        // pass: 0 every draw, 1 only ground draws, 2 all but ground draws.
+        auto drawMeshes = [&](const std::vector<MeshDraw>& draws, bool backToFront, int pass) {
             if (draws.empty()) return;
             // Only what is in view and nearer than the end of the fog (beyond it all is fog colour).
             // Opaque front to back, so the depth test rejects hidden pixels early; transparent back to front.
             d.order.clear();
             d.distance.resize(draws.size());
             for (std::size_t i = 0; i < draws.size(); ++i) {
+                if ((pass == 1 && !draws[i].ground) || (pass == 2 && draws[i].ground)) continue;
                 const MeshSlot* s = d.meshOf(draws[i].mesh);
                 if (!s) {
                     staleOnce((std::uint64_t{1} << 60) | (std::uint64_t{draws[i].mesh.index} << 32) | draws[i].mesh.generation,
@@ -1047,7 +1049,7 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
             }
         };
 
-        drawMeshes(list.opaque, false);
+        drawMeshes(list.opaque, false, 1);
 
         for (const TerrainSetup& ts : terrains) {
             const TerrainProgram& p = ts.baked ? d.terrainBaked : d.terrain;
@@ -1078,6 +1080,8 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
 
         if (!list.shadows.empty()) {
             // Laid just above the ground, darkening what is drawn there (dst * (1 - a)), fading in the fog.
+            // Drawn before the objects that cast them, so a generous depth offset can keep a flat shadow
+            // on a road that curves under it without ever darkening the truck above it.
             const ShadowProgram& p = d.shadow;
             glUseProgram(p.id);
             glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
@@ -1086,7 +1090,7 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);
             glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1, -4);
+            glPolygonOffset(-4, -256);
             glBindVertexArray(d.quadVao);
             const float span = std::max(cam.fogEnd - cam.fogStart, 0.001f);
             for (const BlobShadow& b : list.shadows) {
@@ -1112,6 +1116,9 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
             glEnable(GL_CULL_FACE);
             glDisable(GL_BLEND);
         }
+
+        // Then everything standing on the ground, over its shadow.
+        drawMeshes(list.opaque, false, 2);
 
         if (list.sky.dome) {
             const MeshSlot* s = d.meshOf(list.sky.dome);
@@ -1147,7 +1154,7 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            drawMeshes(list.transparent, true);
+            drawMeshes(list.transparent, true, 0);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }

@@ -89,6 +89,12 @@ TEST(UiViewport, ScalesTheReferenceAreaToFitAndCentresIt) {
         EXPECT_NEAR(back.y, 456, 1e-3f);
     }
     EXPECT_FLOAT_EQ(sdlgl::uiViewport(0, 0).scale, 1);  // a minimised window does not divide by zero
+    // The window's own rect, in reference pixels, covers the margins too.
+    const sdlgl::UiRect all = sdlgl::uiViewport(1280, 1024).window(1280, 1024);
+    EXPECT_FLOAT_EQ(all.x, 0);
+    EXPECT_FLOAT_EQ(all.y, -152);
+    EXPECT_FLOAT_EQ(all.w, 1280);
+    EXPECT_FLOAT_EQ(all.h, 1024);
 }
 
 }  // namespace
