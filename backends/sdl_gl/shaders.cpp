@@ -321,7 +321,7 @@ void main() {
     vec3 centre = u_base + vec3(cos(angle) * spread, age * u_fire.y, sin(angle) * spread);
     // Flames sway sideways as they rise.
     centre.x += sin(u_time * 7.0 + seed * 20.0) * 0.08 * age * u_fire.y;
-    float size = u_fire.x * (1.1 - age * 0.75) * (0.7 + seed * 0.6) * u_fire.z;
+    float size = u_fire.x * (0.8 - age * 0.55) * (0.7 + seed * 0.6) * u_fire.z;
     vec3 world = centre + (u_cameraRight * a_particle.x + u_cameraUp * a_particle.y * 1.3) * size;
     v_corner = a_particle.xy;
     v_age = age;
@@ -337,8 +337,8 @@ uniform vec4 u_fire;
 void main() {
     float r = length(v_corner);
     float a = (1.0 - smoothstep(0.2, 1.0, r)) * (1.0 - v_age) * u_fire.z;
-    vec3 hot = vec3(1.0, 0.85, 0.4);
-    vec3 warm = vec3(1.0, 0.42, 0.06);
+    vec3 hot = vec3(1.0, 0.72, 0.25);
+    vec3 warm = vec3(1.0, 0.36, 0.05);
     vec3 ember = vec3(0.65, 0.1, 0.02);
     vec3 c = v_age < 0.35 ? mix(hot, warm, v_age / 0.35) : mix(warm, ember, (v_age - 0.35) / 0.65);
     // Premultiplied, covering only part of what is behind: a glow that keeps the flame's colour.
