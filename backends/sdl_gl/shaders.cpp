@@ -166,25 +166,25 @@ uniform mat4 u_viewProj;
 uniform mat3 u_normalMatrix;
 out vec2 v_local;
 out vec4 v_light;  // rgb: sun and ambient, a: fog
-out float v_spec;  // the highlight of a fully smooth layer; each layer's smoothness scales it
+out float v_highlight;  // the highlight of a fully smooth layer; each layer's smoothness scales it
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     vec3 n = normalize(u_normalMatrix * a_normal);
     v_local = a_position.xz;
     v_light = vec4(diffuseLight(n), fogFactor(world.xyz));
-    v_spec = specular(n, world.xyz, 0.55);
+    v_highlight = specular(n, world.xyz, 0.55);
     gl_Position = u_viewProj * world;
 }
 )";
 
 // The terrain's layers, blended per pixel: every layer tiled by its own tile size.
-const char* const kTerrainFragment = "in vec2 v_local;\nin vec4 v_light;\nin float v_spec;\n"
+const char* const kTerrainFragment = "in vec2 v_local;\nin vec4 v_light;\nin float v_highlight;\n"
                                      "layout(location = 0) out vec4 o_colour;\n"
                                      "uniform vec3 u_sunColour;\nuniform vec3 u_fogColour;\n" HR_LAYERS R"(
 uniform vec4 u_tint;
 void main() {
     vec4 layers = blendLayers(v_local);
-    vec3 c = layers.rgb * u_tint.rgb * v_light.rgb + u_sunColour * v_spec * layers.a;
+    vec3 c = layers.rgb * u_tint.rgb * v_light.rgb + u_sunColour * v_highlight * layers.a;
     o_colour = vec4(mix(c, u_fogColour, v_light.a), 1.0);
 }
 )";
@@ -194,7 +194,7 @@ void main() {
 const char* const kTerrainBakedFragment = R"(
 in vec2 v_local;
 in vec4 v_light;
-in float v_spec;
+in float v_highlight;
 layout(location = 0) out vec4 o_colour;
 uniform sampler2D u_baked;
 uniform vec4 u_splatTransform;
@@ -203,7 +203,7 @@ uniform vec3 u_sunColour;
 uniform vec3 u_fogColour;
 void main() {
     vec4 layers = texture(u_baked, v_local * u_splatTransform.xy + u_splatTransform.zw);
-    vec3 c = layers.rgb * u_tint.rgb * v_light.rgb + u_sunColour * v_spec * layers.a;
+    vec3 c = layers.rgb * u_tint.rgb * v_light.rgb + u_sunColour * v_highlight * layers.a;
     o_colour = vec4(mix(c, u_fogColour, v_light.a), 1.0);
 }
 )";
