@@ -166,25 +166,25 @@ uniform mat4 u_viewProj;
 uniform mat3 u_normalMatrix;
 out vec2 v_local;
 out vec4 v_light;  // rgb: sun and ambient, a: fog
-out float v_spec;  // the highlight of a fully smooth layer; each layer's smoothness scales it
+out float v_highlight;  // the highlight of a fully smooth layer; each layer's smoothness scales it
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     vec3 n = normalize(u_normalMatrix * a_normal);
     v_local = a_position.xz;
     v_light = vec4(diffuseLight(n), fogFactor(world.xyz));
-    v_spec = specular(n, world.xyz, 0.55);
+    v_highlight = specular(n, world.xyz, 0.55);
     gl_Position = u_viewProj * world;
 }
 )";
 
 // The terrain's layers, blended per pixel: every layer tiled by its own tile size.
-const char* const kTerrainFragment = "in vec2 v_local;\nin vec4 v_light;\nin float v_spec;\n"
+const char* const kTerrainFragment = "in vec2 v_local;\nin vec4 v_light;\nin float v_highlight;\n"
                                      "layout(location = 0) out vec4 o_colour;\n"
                                      "uniform vec3 u_sunColour;\nuniform vec3 u_fogColour;\n" HR_LAYERS R"(
 uniform vec4 u_tint;
 void main() {
     vec4 layers = blendLayers(v_local);
-    vec3 c = layers.rgb * u_tint.rgb * v_light.rgb + u_sunColour * v_spec * layers.a;
+    vec3 c = layers.rgb * u_tint.rgb * v_light.rgb + u_sunColour * v_highlight * layers.a;
     o_colour = vec4(mix(c, u_fogColour, v_light.a), 1.0);
 }
 )";
@@ -194,7 +194,7 @@ void main() {
 const char* const kTerrainBakedFragment = R"(
 in vec2 v_local;
 in vec4 v_light;
-in float v_spec;
+in float v_highlight;
 layout(location = 0) out vec4 o_colour;
 uniform sampler2D u_baked;
 uniform vec4 u_splatTransform;
@@ -203,7 +203,7 @@ uniform vec3 u_sunColour;
 uniform vec3 u_fogColour;
 void main() {
     vec4 layers = texture(u_baked, v_local * u_splatTransform.xy + u_splatTransform.zw);
-    vec3 c = layers.rgb * u_tint.rgb * v_light.rgb + u_sunColour * v_spec * layers.a;
+    vec3 c = layers.rgb * u_tint.rgb * v_light.rgb + u_sunColour * v_highlight * layers.a;
     o_colour = vec4(mix(c, u_fogColour, v_light.a), 1.0);
 }
 )";
@@ -244,7 +244,7 @@ in vec2 v_corner;
 layout(location = 0) out vec4 o_colour;
 uniform float u_strength;
 void main() {
-    float k = 1.0 - smoothstep(0.3, 1.0, length(v_corner));
+    float k = 1.0 - smoothstep(0.55, 1.0, length(v_corner));
     o_colour = vec4(0.0, 0.0, 0.0, u_strength * k);
 }
 )";
@@ -321,7 +321,7 @@ void main() {
     vec3 centre = u_base + vec3(cos(angle) * spread, age * u_fire.y, sin(angle) * spread);
     // Flames sway sideways as they rise.
     centre.x += sin(u_time * 7.0 + seed * 20.0) * 0.08 * age * u_fire.y;
-    float size = u_fire.x * (1.1 - age * 0.75) * (0.7 + seed * 0.6) * u_fire.z;
+    float size = u_fire.x * (0.8 - age * 0.55) * (0.7 + seed * 0.6) * u_fire.z;
     vec3 world = centre + (u_cameraRight * a_particle.x + u_cameraUp * a_particle.y * 1.3) * size;
     v_corner = a_particle.xy;
     v_age = age;
@@ -337,8 +337,8 @@ uniform vec4 u_fire;
 void main() {
     float r = length(v_corner);
     float a = (1.0 - smoothstep(0.2, 1.0, r)) * (1.0 - v_age) * u_fire.z;
-    vec3 hot = vec3(1.0, 0.85, 0.4);
-    vec3 warm = vec3(1.0, 0.42, 0.06);
+    vec3 hot = vec3(1.0, 0.72, 0.25);
+    vec3 warm = vec3(1.0, 0.36, 0.05);
     vec3 ember = vec3(0.65, 0.1, 0.02);
     vec3 c = v_age < 0.35 ? mix(hot, warm, v_age / 0.35) : mix(warm, ember, (v_age - 0.35) / 0.65);
     // Premultiplied, covering only part of what is behind: a glow that keeps the flame's colour.
