@@ -1,5 +1,8 @@
 #include "app/game_setup.hpp"
 
+#include <cstdio>
+
+#include "content/levels.hpp"
 #include "content/scenes.hpp"
 #include "game/ads/ad_manager1.hpp"
 #include "packages/ads/ads_system.hpp"
@@ -9,6 +12,16 @@
 #include "engine/platform/services.hpp"
 
 namespace hr {
+
+bool loadLevelsOrSay() {
+    try {
+        content::loadLevels();
+        return true;
+    } catch (const content::LevelFileError& e) {
+        std::fprintf(stderr, "haulroad: %s\n", e.what());
+        return false;
+    }
+}
 
 std::unique_ptr<eng::StorePrefs> openStore(const std::string& dataDir, eng::Log& log, std::string& error) {
     eng::DataDirResult dir = dataDir.empty() ? eng::defaultDataDir() : eng::ensureDirectory(dataDir);

@@ -19,6 +19,10 @@ struct GameSetup {
 // Opens the settings store for a data directory (or the default one); nullptr with a message on failure.
 std::unique_ptr<eng::StorePrefs> openStore(const std::string& dataDir, eng::Log& log, std::string& error);
 
+// Loads and checks the ten level files; on a bad one prints its message and returns false (the game does
+// not start on it).
+bool loadLevelsOrSay();
+
 // Adds the systems and registers the scenes of a fresh application. Throws ads::ConfigError for a bad
 // configuration file.
 void setupGame(eng::Application& app, const GameSetup& setup);

@@ -54,12 +54,7 @@ bool allowedFault(eng::Application& app) {
 int runMonkey(const MonkeyOptions& o) {
     std::printf("monkey: seed %llu, %.0f s\n", static_cast<unsigned long long>(o.seed), o.seconds);
     std::fflush(stdout);
-    try {
-        content::loadLevels();
-    } catch (const content::LevelFileError& e) {
-        std::fprintf(stderr, "haulroad: %s\n", e.what());
-        return 1;
-    }
+    if (!loadLevelsOrSay()) return 1;
     std::string dir = o.dataDir;
     if (dir.empty()) {
         dir = (std::filesystem::temp_directory_path() / fmt::format("haulroad-monkey-{}", o.seed)).string();

@@ -39,12 +39,7 @@ bool clean(eng::Application& app, std::string& why) {
 }  // namespace
 
 int runSoak(const SoakOptions& o) {
-    try {
-        content::loadLevels();
-    } catch (const content::LevelFileError& e) {
-        std::fprintf(stderr, "haulroad: %s\n", e.what());
-        return 1;
-    }
+    if (!loadLevelsOrSay()) return 1;
     eng::Application app;
     GameSetup setup;
     setupGame(app, setup);
