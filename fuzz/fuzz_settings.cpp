@@ -103,7 +103,8 @@ Expected expect(const std::string& text) {
     Expected x;
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return x;
-    const int levels = nesting(text);
+    // The JSON reader takes a NUL byte for the end of the text: what follows one is never read.
+    const int levels = nesting(std::string_view(text).substr(0, text.find('\0')));
     if (levels > 65) return x;
     x.readable = true;
     x.either = levels == 65;
