@@ -78,7 +78,7 @@ LevelFile parseLevelFile(const std::string& text, const std::string& path, int e
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number too large for a double (1e400)
         throw LevelFileError(fmt::format("{}: not valid JSON: {}", path, e.what()));
     }
     r.onlyKnown(doc, "", {"level", "title", "route", "width", "lanes", "bridges", "spawn", "coins", "checkpoints",

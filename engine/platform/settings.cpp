@@ -25,6 +25,9 @@ namespace {
 
 // A settings file holds a handful of integers; anything this big is not one of ours.
 constexpr off_t kMaxFileBytes = 1 << 20;
+// Nor is anything nested this deep. The JSON writer recurses, so a value nested a few hundred thousand
+// levels deep (well within 1 MiB) would overflow the stack when it is logged or written back.
+constexpr int kMaxNesting = 64;
 
 std::string quotePath(const fs::path& p) { return quoteForLog(p.native(), 400); }
 
@@ -189,8 +192,16 @@ void SettingsStore::load() {
     nlohmann::json doc;
     if (problem.empty()) {
         try {
-            doc = nlohmann::json::parse(text);
-            if (!doc.is_object()) problem = "it does not hold a JSON object of settings";
+            bool tooDeep = false;
+            doc = nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                tooDeep = tooDeep || depth > kMaxNesting;
+                return true;
+            });
+            if (tooDeep) {
+                problem = "it nests deeper than " + std::to_string(kMaxNesting) + " levels";
+            } else if (!doc.is_object()) {
+                problem = "it does not hold a JSON object of settings";
+            }
         } catch (const nlohmann::json::exception& e) {
             // "[json.exception.parse_error.101] parse error at line 1, ...": the part after the tag.
             std::string_view what = e.what();

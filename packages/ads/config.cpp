@@ -20,6 +20,9 @@ namespace {
 using nlohmann::json;
 
 constexpr std::array<std::string_view, 3> kChannelNames{"Lumenfold", "GrayRiverPlay", "Quillmont"};
+// The file is a flat object. The JSON writer that quotes a bad value recurses, so a value nested a few
+// hundred thousand levels deep would overflow the stack: such a value is refused before anything reads it.
+constexpr int kMaxNesting = 64;
 
 // A value quoted in an error: enough to recognise it, never a wall of text.
 std::string shown(const json& value) {
@@ -174,10 +177,14 @@ AdConfig parseConfig(std::string_view text, std::string_view source) {
     // Two values for one key would silently drop one of them: report the key instead.
     std::set<std::string> seen;
     std::optional<std::string> duplicate;
+    std::string topKey;               // the top-level key being read
+    std::optional<std::string> deep;  // the first key whose value nests too deep
     auto onEvent = [&](int depth, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::key && depth == 1 && parsed.is_string() &&
-            !seen.insert(parsed.get<std::string>()).second && !duplicate)
-            duplicate = parsed.get<std::string>();
+        if (event == json::parse_event_t::key && depth == 1 && parsed.is_string()) {
+            topKey = parsed.get<std::string>();
+            if (!seen.insert(topKey).second && !duplicate) duplicate = topKey;
+        }
+        if (depth > kMaxNesting && !deep) deep = topKey;
         return true;
     };
     json doc;
@@ -189,6 +196,8 @@ AdConfig parseConfig(std::string_view text, std::string_view source) {
     if (!doc.is_object())
         throw ConfigError(std::string(source), "", fmt::format("must hold a JSON object (got {})", doc.type_name()));
     if (duplicate) throw ConfigError(std::string(source), *duplicate, "is given more than once");
+    if (deep)
+        throw ConfigError(std::string(source), *deep, fmt::format("nests deeper than {} levels", kMaxNesting));
 
     AdConfig config;
     for (const auto& [key, value] : doc.items()) {

@@ -101,3 +101,18 @@ TEST(LevelFile, BrokenTextAndMissingFilesAreNamed) {
     }
     EXPECT_THROW(content::loadLevelFile("/nonexistent/level01.json", 1), LevelFileError);
 }
+
+TEST(LevelFile, NumbersBeyondADoubleAreBrokenTextToo) {
+    // The JSON reader refuses these with an exception of its own, not a syntax error.
+    for (const char* text : {R"({"level": 1e400})", R"({"level": 5, "finish": -1e999})",
+                             R"({"level": 5, "route": [[0, 0], [1e309, 0]]})"}) {
+        SCOPED_TRACE(text);
+        try {
+            content::parseLevelFile(text, "levels/level05.json", 5);
+            ADD_FAILURE();
+        } catch (const LevelFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("levels/level05.json: not valid JSON"), std::string::npos)
+                << e.what();
+        }
+    }
+}

@@ -279,6 +279,34 @@ TEST_F(SettingsStoreTest, ACorruptFileIsReportedKeptAsideAndReadAsEmpty) {
     }
 }
 
+TEST_F(SettingsStoreTest, AFileNestedTooDeepIsKeptAsideInsteadOfOverflowingTheStack) {
+    // Deep enough to overflow the stack of anything that walks it recursively, and still under 1 MiB.
+    const std::string deep =
+        R"({"levels": 3, "x": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    writeFile(file(), deep);
+    {
+        eng::Log log;
+        eng::SettingsStore store(dir_, log);
+        EXPECT_TRUE(store.values().empty());
+        ASSERT_EQ(errorLines(log).size(), 1u) << allLines(log);
+        EXPECT_NE(errorLines(log)[0].find("nests deeper than 64 levels"), std::string::npos) << errorLines(log)[0];
+        EXPECT_EQ(readFile(dir_ / "settings.json.corrupt"), deep);
+        EXPECT_TRUE(store.setInt("levels", 4));
+    }
+    // Nesting within the bound is only a value that is not an integer: read as absent, kept by a write.
+    const std::string nested = std::string(63, '[') + std::string(63, ']');
+    writeFile(file(), R"({"levels": 4, "x": )" + nested + "}");
+    {
+        eng::Log log;
+        eng::SettingsStore store(dir_, log);
+        EXPECT_EQ(store.getInt("levels", 0), 4);
+        EXPECT_FALSE(store.hasKey("x"));
+        EXPECT_EQ(log.errorCount(), 1u) << allLines(log);
+        EXPECT_TRUE(store.setInt("levels", 5));
+    }
+    EXPECT_EQ(nlohmann::json::parse(readFile(file()))["x"], nlohmann::json::parse(nested));
+}
+
 TEST_F(SettingsStoreTest, ErrorLinesSayWhatIsWrong) {
     writeFile(file(), R"({"levels": 3)");
     eng::Log log;

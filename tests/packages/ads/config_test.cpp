@@ -139,6 +139,29 @@ TEST_F(ConfigFile, ABadFileGivesOneErrorNamingTheFileAndTheField) {
     }
 }
 
+TEST_F(ConfigFile, AValueNestedTooDeepIsRefusedInsteadOfOverflowingTheStack) {
+    // Deep enough to overflow the stack of anything that walks it recursively (quoting it in the error).
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    for (const char* field : {"seed", "closeAfterFrames", "bannerAdId"}) {
+        SCOPED_TRACE(field);
+        try {
+            ads::parseConfig(std::string("{\"fillRate\": 0.5, \"") + field + "\": " + deep + "}", "deep.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const ads::ConfigError& e) {
+            EXPECT_EQ(e.field(), field);
+            EXPECT_EQ(e.reason(), "nests deeper than 64 levels");
+        }
+    }
+    // Within the bound it is just a value of the wrong type.
+    try {
+        ads::parseConfig("{\"seed\": " + std::string(60, '[') + std::string(60, ']') + "}", "nested.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const ads::ConfigError& e) {
+        EXPECT_EQ(e.field(), "seed");
+        EXPECT_NE(e.reason().find("must be a whole number from 0 to"), std::string::npos) << e.reason();
+    }
+}
+
 TEST_F(ConfigFile, AGoodAddressIsKeptAsItIs) {
     for (const char* url : {"http://example.com", "HTTPS://Example.com/Path", "https://example.com:8443/a?b=c#d"}) {
         const ads::AdConfig c = ads::parseConfig(std::string("{\"storeUrl\": \"") + url + "\"}", "inline");
