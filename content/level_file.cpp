@@ -67,7 +67,8 @@ private:
     std::string path_;
 };
 
-constexpr float kWorld = 2000;  // coordinates stay within +-2 km
+constexpr float kWorld = 2000;     // coordinates stay within +-2 km
+constexpr float kMaxRoute = 10000;  // metres
 
 }  // namespace
 
@@ -108,6 +109,10 @@ LevelFile parseLevelFile(const std::string& text, const std::string& path, int e
             r.fail(field, "is less than 1 m from the point before it");
         f.points.push_back(v);
     }
+    // A level is a drive of minutes: a route beyond 10 km is a mistake, and would cost seconds to sample.
+    float polyline = 0;
+    for (std::size_t i = 1; i < f.points.size(); ++i) polyline += (f.points[i] - f.points[i - 1]).length();
+    if (polyline > kMaxRoute) r.fail("route", fmt::format("is {:.1f} km long; a level's route is at most {:.0f} km", polyline / 1000, kMaxRoute / 1000));
     f.route = roads::Route(f.points);
     const float len = f.route.length();
 

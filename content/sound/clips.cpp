@@ -52,7 +52,7 @@ SoundBank SoundBank::synthesizeAll() {
     const auto ambient = static_cast<std::size_t>(Clip::Ambient);
     std::thread worker;
     try {
-        worker = std::thread([&bank, ambient] { bank.clips_[ambient] = synthesize(Clip::Ambient); });
+        worker = std::thread([&bank] { bank.clips_[static_cast<std::size_t>(Clip::Ambient)] = synthesize(Clip::Ambient); });
     } catch (const std::system_error&) {
         bank.clips_[ambient] = synthesize(Clip::Ambient);  // no thread to be had: do it here
     }

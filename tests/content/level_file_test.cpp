@@ -81,6 +81,12 @@ TEST(LevelFile, EachBadFieldIsNamedWithTheFile) {
         {"cargo kind", [](json& j) { j["cargo"]["kind"] = "pianos"; }, "field 'cargo.kind': 'pianos' is not"},
         {"too much cargo", [](json& j) { j["cargo"]["count"] = 40; }, "field 'cargo.count': 40 is outside 1 to 6"},
         {"not an array", [](json& j) { j["stones"] = 3; }, "field 'stones': expected an array"},
+        {"a route of hundreds of kilometres",
+         [](json& j) {
+             j["route"] = json::array();
+             for (int i = 0; i < 300; ++i) j["route"].push_back(json::array({i % 2 ? 1900 : -1900, i * 10 - 1500}));
+         },
+         "field 'route': is 1136.2 km long; a level's route is at most 10 km"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
