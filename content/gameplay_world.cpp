@@ -1,5 +1,6 @@
 #include "content/gameplay_world.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -20,6 +21,11 @@ using eng::Vec3;
 // The ground of every level: the levels share one stretch of land and show one at a time.
 constexpr float kMinX = -560, kMaxX = 960, kMinZ = -560, kMaxZ = 560;
 constexpr float kWaterLevel = 0.12f;
+// A water volume reaches from below its surface to above the truck's frame (0.65 m over the ground), so
+// driving into water from its bank is falling into it, as much as dropping off a bridge is. Its top
+// stays well under a bridge's deck (2 m up), where the truck drives over it.
+constexpr float kWaterDepth = 1.4f, kWaterHeadroom = 1.2f;
+constexpr float kWaterPiece = 5;  // metres along the route
 
 eng::Quat heading(const Vec3& t) { return eng::Quat::euler(0, std::atan2(t.x, t.z) * eng::kRadToDeg, 0); }
 
@@ -156,18 +162,25 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
             .setLocalPosition({0, -0.7f, 0});
     }
     for (const WaterArea& wa : f.water) {
-        const roads::Frame fr = route.at(wa.at);
-        const Vec3 c = route.place(wa.at, wa.offset);
-        auto& water = volume(s, &hazards, "Water", "water", {c.x, kWaterLevel - 0.6f, c.z}, heading(fr.tangent),
-                             {wa.width, 1.6f, wa.length});
-        auto& surface = s.create("WaterSurface", &water);
-        surface.transform().setLocalPosition({0, 0.6f, 0});
-        surface.transform().setLocalScale({wa.width, 1, wa.length});
-        auto& r = surface.addComponent<eng::MeshRenderer>();
-        r.mesh = assets().mesh("quad");
-        r.setSharedMaterial(p.water);
-        surface.addComponent<WaterMovement>();
-        w.waters.push_back(&surface);
+        // The area lies along the route, as the level file gives it: pieces of a few metres, each square to
+        // the road where it stands, so that a pond beside a bend keeps its distance from the road.
+        const int pieces = std::max(1, static_cast<int>(std::ceil(wa.length / kWaterPiece)));
+        const float piece = wa.length / static_cast<float>(pieces);
+        const float middle = kWaterLevel + (kWaterHeadroom - kWaterDepth) * 0.5f;
+        for (int i = 0; i < pieces; ++i) {
+            const float d = wa.at - wa.length * 0.5f + piece * (static_cast<float>(i) + 0.5f);
+            const Vec3 c = route.place(d, wa.offset);
+            auto& water = volume(s, &hazards, "Water", "water", {c.x, middle, c.z},
+                                 heading(route.at(d).tangent), {wa.width, kWaterDepth + kWaterHeadroom, piece});
+            auto& surface = s.create("WaterSurface", &water);
+            surface.transform().setLocalPosition({0, kWaterLevel - middle, 0});
+            surface.transform().setLocalScale({wa.width, 1, piece});
+            auto& r = surface.addComponent<eng::MeshRenderer>();
+            r.mesh = assets().mesh("quad");
+            r.setSharedMaterial(p.water);
+            surface.addComponent<WaterMovement>();
+            w.waters.push_back(&surface);
+        }
     }
 
     // Gates: a volume that opens the level's barriers, which stand further on; one animator lifts them all.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <functional>
 
 #include "content/gameplay_scene.hpp"
 #include "content/levels.hpp"
@@ -69,4 +71,67 @@ TEST_F(Level, DrivingOffTheRoadFailsWithTheGroundReason) {
     ASSERT_TRUE(panel->activeSelf());
     EXPECT_EQ(panel->find("Reason")->getComponent<Text>()->text, "you didn't follow road, and fell down.");
     EXPECT_EQ(app->timeScale(), 0.0f);
+}
+
+TEST_F(Level, DrivingIntoTheWaterBesideTheRoadFailsWithTheWaterReason) {
+    // Level 7's first pond lies beside the road, where no ground volume stands: a truck that leaves the
+    // road there, slowly and on the level, is in the water.
+    start(7);
+    run(2);
+    const content::LevelFile& lf = content::level(7);
+    const content::WaterArea& pond = lf.water.at(0);
+    ASSERT_GT(pond.offset, 0.0f);
+    const roads::Frame f = lf.route.at(pond.at);
+    const float bank = pond.offset - pond.width * 0.5f;  // the pond's near edge
+    // Beside the road, short of the pond, heading straight for it.
+    truck().transform().setPose(lf.route.place(pond.at, bank - 4.5f) + Vec3{0, 0.05f, 0},
+                                Quat::euler(0, std::atan2(f.left.x, f.left.z) * kRadToDeg, 0));
+    input().setDrive({0.3f, 0, 0});
+    run(6);
+    auto* panel = app->activeScene().find("Canvas/LevelFailPanel");
+    ASSERT_TRUE(panel->activeSelf()) << "the truck stands at offset "
+                                     << lf.route.offsetOf(truck().transform().position(), pond.at);
+    EXPECT_EQ(panel->find("Reason")->getComponent<Text>()->text, "you fell down in water.");
+    EXPECT_EQ(app->timeScale(), 0.0f);
+}
+
+TEST_F(Level, EveryWaterVolumeKeepsToItsAreaAlongTheRoad) {
+    // The level files give water in the road's own terms (a stretch along it, a band across it), bends
+    // included: a pond beside a bend must not reach over the road, nor water under a bridge past its ends.
+    start(1);
+    for (int n = 1; n <= content::kLevelCount; ++n) {
+        SCOPED_TRACE(n);
+        const content::LevelFile& lf = content::level(n);
+        std::vector<GameObject*> waters;
+        std::function<void(GameObject&)> collect = [&](GameObject& o) {
+            if (o.tag() == "water") waters.push_back(&o);
+            for (GameObject* c : o.children()) collect(*c);
+        };
+        collect(*app->activeScene().find("Level" + std::to_string(n)));
+        for (GameObject* w : waters) {
+            GameObject& o = *w;
+            const Vec3 size = o.getComponent<BoxCollider>()->size;
+            const Vec3 centre = o.transform().position();
+            const float dc = lf.route.closestDistance(centre);
+            const content::WaterArea* area = nullptr;
+            for (const auto& wa : lf.water)
+                if (std::fabs(dc - wa.at) <= wa.length * 0.5f + 0.1f) area = &wa;
+            if (area == nullptr) {
+                ADD_FAILURE() << "a water volume at " << dc << " m belongs to no water area";
+                continue;
+            }
+            for (float sx : {-0.5f, 0.5f})
+                for (float sz : {-0.5f, 0.5f}) {
+                    const Vec3 corner = centre + o.transform().rotation() * Vec3{sx * size.x, 0, sz * size.z};
+                    const float d = lf.route.closestDistance(corner, dc, 60);
+                    const float across = lf.route.offsetOf(corner, d);
+                    // Along the road, the outer corners of a piece fan out a little on a bend.
+                    EXPECT_GE(d, area->at - area->length * 0.5f - 1.5f);
+                    EXPECT_LE(d, area->at + area->length * 0.5f + 1.5f);
+                    EXPECT_GE(across, area->offset - area->width * 0.5f - 0.5f) << "at " << d << " m";
+                    EXPECT_LE(across, area->offset + area->width * 0.5f + 0.5f) << "at " << d << " m";
+                }
+        }
+        EXPECT_EQ(waters.empty(), lf.water.empty());
+    }
 }
