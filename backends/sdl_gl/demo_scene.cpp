@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <string>
 
 #include "backends/sdl_gl/window.hpp"
@@ -202,7 +203,7 @@ void DemoScene::Impl::placeScenery() {
                 scenery.push_back(thing(wheel, p + rot * wheelPositions[static_cast<std::size_t>(w)], wr));
             }
         }
-        sceneryShadows.push_back({p, {1.7f, 3.9f}, 0.5f, {0, 1, 0}, rot * Vec3{0, 0, 1}});
+        sceneryShadows.push_back({p, {1.9f, 4.4f}, 0.5f, {0, 1, 0}, rot * Vec3{0, 0, 1}});
     }
     // A checkpoint arch across the road.
     if (checkpoint) {
@@ -431,12 +432,13 @@ void DemoScene::build(double t, int width, int height, DrawList& out) const {
         road.mesh = d.road;
         road.texture = d.roadTex;
         road.smoothness = 0.15f;
+        road.ground = true;
         out.opaque.push_back(road);
     }
     out.opaque.insert(out.opaque.end(), d.scenery.begin(), d.scenery.end());
     d.addTruck(out, 0, truckAt, truckRot, static_cast<float>(s / 0.52 * eng::kRadToDeg));
 
-    out.shadows.push_back({truckAt, {2.0f, 4.3f}, 0.7f, truckRot * Vec3{0, 1, 0}, truckRot * Vec3{0, 0, 1}});
+    out.shadows.push_back({truckAt, {1.9f, 4.4f}, 0.75f, truckRot * Vec3{0, 1, 0}, truckRot * Vec3{0, 0, 1}});
     for (const BlobShadow& b : d.sceneryShadows)
         if (out.shadows.size() < 8) out.shadows.push_back(b);
 
@@ -491,6 +493,11 @@ DemoReport renderDemoScene(const DemoAssets& assets, const DemoOptions& o) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     DemoReport rep;
+    // The fonts bake on a thread of their own while the window and its context open.
+    std::future<std::unique_ptr<FontAtlas>> fonts = std::async(std::launch::async, [files = o.renderer.fonts] {
+        std::string ignored;  // a failure is baked again, and reported, by Renderer::create
+        return FontAtlas::bake(files, ignored);
+    });
     WindowOptions wo;
     wo.title = "Haulroad showcase";
     wo.width = o.width;
@@ -498,10 +505,11 @@ DemoReport renderDemoScene(const DemoAssets& assets, const DemoOptions& o) {
     wo.hidden = o.hidden;
     wo.vsync = o.vsync;
     wo.msaaSamples = o.msaaSamples;
+    wo.videoDriver = o.videoDriver;
     std::unique_ptr<Window> window = Window::open(wo, rep.error);
     if (!window) return rep;
     rep.context = window->description();
-    std::unique_ptr<Renderer> renderer = Renderer::create(window->isGles(), {}, rep.error);
+    std::unique_ptr<Renderer> renderer = Renderer::create(window->isGles(), o.renderer, fonts.get(), rep.error);
     if (!renderer) return rep;
     eng::ImageData shot;
     {

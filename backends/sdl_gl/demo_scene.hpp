@@ -54,6 +54,8 @@ struct DemoOptions {
     int msaaSamples = 4;
     bool vsync = false;
     double secondsPerFrame = 1.0 / 60.0;  // the scene's clock advances this much a frame, whatever the real time
+    std::string videoDriver;              // SDL's video driver; empty: SDL's choice (see WindowOptions)
+    RendererOptions renderer;
 };
 
 struct DemoReport {

@@ -3,8 +3,8 @@
 // renderer consumes in one go (Renderer::drawFrame). Nothing in it points into the scene; meshes and
 // textures are referred to by the handles the renderer gave out when they were uploaded.
 //
-// Order of drawing: opaque meshes (front to back), terrains, blob shadows, the sky, transparent meshes
-// (back to front), fires, then the UI in list order. Meshes out of view or wholly beyond the fog are
+// Order of drawing: ground meshes (roads), terrains, blob shadows, the other opaque meshes (front to
+// back), the sky, transparent meshes (back to front), fires, then the UI in list order. Meshes out of view or wholly beyond the fog are
 // skipped. World space is right-handed, y up, metres.
 #include <array>
 #include <cstdint>
@@ -74,6 +74,7 @@ struct MeshDraw {
     Colour emissive{0, 0, 0, 0};  // added after lighting (rgb * a): glows, blinking lamps
     Shading shading = Shading::Lit;
     float cullDistance = 0;  // not drawn beyond this many metres from the camera (0: the fog's end)
+    bool ground = false;     // part of the ground (roads): drawn with the terrain, under the blob shadows
 };
 
 // A terrain texture layer, as the terrain takes it. Layer i's texture is tiled every tileSize metres of
@@ -222,6 +223,13 @@ struct UiViewport {
     float offsetX = 0, offsetY = 0;
     eng::Vec2 toWindow(eng::Vec2 reference) const { return {reference.x * scale + offsetX, reference.y * scale + offsetY}; }
     eng::Vec2 toReference(eng::Vec2 window) const { return {(window.x - offsetX) / scale, (window.y - offsetY) / scale}; }
+    // The whole window in reference pixels (reaching past 0..1280 x 0..720 into the margins): the rect
+    // for an overlay that must cover the screen, such as a dimmer behind a pause panel.
+    UiRect window(int windowWidth, int windowHeight) const {
+        const eng::Vec2 a = toReference({0, 0});
+        const eng::Vec2 b = toReference({static_cast<float>(windowWidth), static_cast<float>(windowHeight)});
+        return {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
 };
 UiViewport uiViewport(int windowWidth, int windowHeight);
 

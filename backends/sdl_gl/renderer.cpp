@@ -352,6 +352,11 @@ void Renderer::report(std::string_view what) {
 bool Renderer::softwareRenderer() const { return impl_->software; }
 
 std::unique_ptr<Renderer> Renderer::create(bool gles, const RendererOptions& options, std::string& error) {
+    return create(gles, options, nullptr, error);
+}
+
+std::unique_ptr<Renderer> Renderer::create(bool gles, const RendererOptions& options, std::unique_ptr<FontAtlas> fonts,
+                                           std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer());
     Impl& d = *r->impl_;
     d.gles = gles;
@@ -363,7 +368,7 @@ std::unique_ptr<Renderer> Renderer::create(bool gles, const RendererOptions& opt
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     d.bakeSize = std::clamp(options.bakedTerrainSize, 64, std::max(64, static_cast<int>(maxSize)));
 
-    r->fonts_ = FontAtlas::bake(options.fonts, error);
+    r->fonts_ = fonts ? std::move(fonts) : FontAtlas::bake(options.fonts, error);
     if (!r->fonts_) return nullptr;
 
     struct Source {
@@ -688,20 +693,59 @@ eng::Bounds Renderer::bounds(MeshHandle h) const {
 
 namespace {
 
+// The next mipmap level of a w x h image with `channels` bytes a texel: each texel the mean of the 2 x 2
+// texels above it (an odd last row or column folds into its neighbour). Done here rather than by glGenerateMipmap,
+// which on llvmpipe compiles a shader the first time it runs (a sixth of a second) and on GPUs may
+// filter differently from one driver to the next.
+std::vector<std::uint8_t> halve(const std::vector<std::uint8_t>& src, int w, int h, int channels, int& nw, int& nh) {
+    nw = std::max(1, w / 2);
+    nh = std::max(1, h / 2);
+    std::vector<std::uint8_t> dst(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * static_cast<std::size_t>(channels));
+    for (int y = 0; y < nh; ++y) {
+        const int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
+        for (int x = 0; x < nw; ++x) {
+            const int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
+            for (int c = 0; c < channels; ++c) {
+                auto at = [&](int xx, int yy) {
+                    return static_cast<int>(src[(static_cast<std::size_t>(yy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(xx)) *
+                                                    static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]);
+                };
+                const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                dst[(static_cast<std::size_t>(y) * static_cast<std::size_t>(nw) + static_cast<std::size_t>(x)) * static_cast<std::size_t>(channels) +
+                    static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return dst;
+}
+
 void fillTexture(TextureSlot& s, const eng::ImageData& img, float anisotropy) {
     glBindTexture(GL_TEXTURE_2D, s.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (s.options.alphaOnly) {
-        std::vector<std::uint8_t> a(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height));
-        for (std::size_t i = 0; i < a.size(); ++i) a[i] = img.pixels[i * 4 + 3];
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img.width, img.height, 0, GL_RED, GL_UNSIGNED_BYTE, a.data());
+    const TextureOptions& o = s.options;
+    const int channels = o.alphaOnly ? 1 : 4;
+    std::vector<std::uint8_t> level;
+    if (o.alphaOnly) {
+        level.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height));
+        for (std::size_t i = 0; i < level.size(); ++i) level[i] = img.pixels[i * 4 + 3];
         // Sampled as a colour, an alpha-only texture is white with its alpha.
         const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, static_cast<GLenum>(GL_TEXTURE_SWIZZLE_R + i), swizzle[i]);
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+        level = img.pixels;
     }
-    const TextureOptions& o = s.options;
+    const GLint internal = o.alphaOnly ? GL_R8 : GL_RGBA8;
+    const GLenum format = o.alphaOnly ? GL_RED : GL_RGBA;
+    int w = img.width, h = img.height, lod = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
+    while (o.mipmaps && (w > 1 || h > 1)) {
+        int nw, nh;
+        level = halve(level, w, h, channels, nw, nh);
+        w = nw;
+        h = nh;
+        glTexImage2D(GL_TEXTURE_2D, ++lod, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lod);
     const GLint wrap = o.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -709,10 +753,7 @@ void fillTexture(TextureSlot& s, const eng::ImageData& img, float anisotropy) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     o.mipmaps ? (o.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST)
                               : (o.linear ? GL_LINEAR : GL_NEAREST));
-    if (o.mipmaps) {
-        glGenerateMipmap(GL_TEXTURE_2D);
-        if (anisotropy > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
-    }
+    if (o.mipmaps && anisotropy > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
     s.width = img.width;
     s.height = img.height;
 }
@@ -942,13 +983,15 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
         glFrontFace(GL_CCW);
         glDisable(GL_BLEND);
 
-        auto drawMeshes = [&](const std::vector<MeshDraw>& draws, bool backToFront) {
+        // pass: 0 every draw, 1 only ground draws, 2 all but ground draws.
+        auto drawMeshes = [&](const std::vector<MeshDraw>& draws, bool backToFront, int pass) {
             if (draws.empty()) return;
             // Only what is in view and nearer than the end of the fog (beyond it all is fog colour).
             // Opaque front to back, so the depth test rejects hidden pixels early; transparent back to front.
             d.order.clear();
             d.distance.resize(draws.size());
             for (std::size_t i = 0; i < draws.size(); ++i) {
+                if ((pass == 1 && !draws[i].ground) || (pass == 2 && draws[i].ground)) continue;
                 const MeshSlot* s = d.meshOf(draws[i].mesh);
                 if (!s) {
                     staleOnce((std::uint64_t{1} << 60) | (std::uint64_t{draws[i].mesh.index} << 32) | draws[i].mesh.generation,
@@ -1006,7 +1049,7 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
             }
         };
 
-        drawMeshes(list.opaque, false);
+        drawMeshes(list.opaque, false, 1);
 
         for (const TerrainSetup& ts : terrains) {
             const TerrainProgram& p = ts.baked ? d.terrainBaked : d.terrain;
@@ -1037,6 +1080,8 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
 
         if (!list.shadows.empty()) {
             // Laid just above the ground, darkening what is drawn there (dst * (1 - a)), fading in the fog.
+            // Drawn before the objects that cast them, so a generous depth offset can keep a flat shadow
+            // on a road that curves under it without ever darkening the truck above it.
             const ShadowProgram& p = d.shadow;
             glUseProgram(p.id);
             glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
@@ -1045,7 +1090,7 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);
             glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1, -4);
+            glPolygonOffset(-4, -256);
             glBindVertexArray(d.quadVao);
             const float span = std::max(cam.fogEnd - cam.fogStart, 0.001f);
             for (const BlobShadow& b : list.shadows) {
@@ -1071,6 +1116,9 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
             glEnable(GL_CULL_FACE);
             glDisable(GL_BLEND);
         }
+
+        // Then everything standing on the ground, over its shadow.
+        drawMeshes(list.opaque, false, 2);
 
         if (list.sky.dome) {
             const MeshSlot* s = d.meshOf(list.sky.dome);
@@ -1106,7 +1154,7 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            drawMeshes(list.transparent, true);
+            drawMeshes(list.transparent, true, 0);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
@@ -1165,7 +1213,12 @@ std::uint32_t Renderer::bakeTerrain(MeshHandle mesh, const std::uint32_t texture
         b = &d.bakes.back();
         glGenTextures(1, &b->texture);
         glBindTexture(GL_TEXTURE_2D, b->texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.bakeSize, d.bakeSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        int levels = 0;
+        for (int size = d.bakeSize; size >= 1; size /= 2) {
+            glTexImage2D(GL_TEXTURE_2D, levels++, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            if (size == 1) break;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1187,8 +1240,6 @@ std::uint32_t Renderer::bakeTerrain(MeshHandle mesh, const std::uint32_t texture
     }
     b->key = std::move(key);
     b->lastUsed = d.frame;
-    glBindFramebuffer(GL_FRAMEBUFFER, b->fbo);
-    glViewport(0, 0, d.bakeSize, d.bakeSize);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -1199,10 +1250,17 @@ std::uint32_t Renderer::bakeTerrain(MeshHandle mesh, const std::uint32_t texture
     }
     setLayers(d.bake.layers, tile, mask, smooth, splat);
     glBindVertexArray(s->vao);
-    glDrawElements(GL_TRIANGLES, s->indexCount, s->indexType, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, b->fbo);
+    // Every mipmap level is baked from the layers themselves (which pick their own coarser levels), so
+    // no mipmap generation, and no shader compiled for it, is needed.
+    int level = 0;
+    for (int size = d.bakeSize; size >= 1; size /= 2, ++level) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b->texture, level);
+        glViewport(0, 0, size, size);
+        glDrawElements(GL_TRIANGLES, s->indexCount, s->indexType, nullptr);
+        if (size == 1) break;
+    }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, b->texture);
-    glGenerateMipmap(GL_TEXTURE_2D);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ++stats_.terrainBakes;
     return b->texture;

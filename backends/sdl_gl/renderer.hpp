@@ -38,7 +38,9 @@ struct RendererOptions {
     FontFiles fonts;
     float anisotropy = 4;  // for textures with mipmaps on a GPU, where the driver offers it; 1 = off
     TerrainDetail terrainDetail = TerrainDetail::Auto;
-    int bakedTerrainSize = 2048;  // texels a side of a baked terrain texture
+    // Texels a side of a baked terrain texture: 1024 over a 320 m terrain is 31 cm a texel. Baking costs
+    // once per terrain (about 50 ms at 1024 and 200 ms at 2048 on llvmpipe), at its first frame.
+    int bakedTerrainSize = 1024;
 };
 
 struct FrameStats {
@@ -56,6 +58,10 @@ public:
     // Compiles the programs and bakes the fonts. gles: the context is OpenGL ES (Window::isGles).
     // On failure returns nullptr and says why (a shader the driver rejects, fonts that cannot be read).
     static std::unique_ptr<Renderer> create(bool gles, const RendererOptions& options, std::string& error);
+    // The same with fonts already baked (FontAtlas::bake needs no context, so it can run on another thread
+    // while the window opens); null fonts are baked here from options.fonts.
+    static std::unique_ptr<Renderer> create(bool gles, const RendererOptions& options, std::unique_ptr<FontAtlas> fonts,
+                                            std::string& error);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -244,7 +244,7 @@ in vec2 v_corner;
 layout(location = 0) out vec4 o_colour;
 uniform float u_strength;
 void main() {
-    float k = 1.0 - smoothstep(0.3, 1.0, length(v_corner));
+    float k = 1.0 - smoothstep(0.55, 1.0, length(v_corner));
     o_colour = vec4(0.0, 0.0, 0.0, u_strength * k);
 }
 )";

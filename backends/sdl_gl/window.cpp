@@ -41,8 +41,11 @@ std::string glString(GLenum name) {
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no video: ") + SDL_GetError();
+    if (!o.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, o.videoDriver.c_str());
+    const int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (!o.videoDriver.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (failed != 0) {
+        error = std::string("no video") + (o.videoDriver.empty() ? "" : " with the " + o.videoDriver + " driver") + ": " + SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window());
@@ -64,6 +67,20 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
             continue;
         }
         w->context_ = SDL_GL_CreateContext(w->window_);
+        if (w->context_ && r.samples > 1 && !o.msaaOnSoftware) {
+            // A software rasteriser shades every sample: try again without multisampling.
+            SDL_GL_MakeCurrent(w->window_, w->context_);
+            const std::string renderer = glString(GL_RENDERER);
+            if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+                renderer.find("SwiftShader") != std::string::npos) {
+                SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w->context_));
+                w->context_ = nullptr;
+                SDL_DestroyWindow(w->window_);
+                w->window_ = nullptr;
+                lastError = "multisampling left off on " + renderer;
+                continue;
+            }
+        }
         if (w->context_) {
             w->gles_ = r.gles;
             w->samples_ = r.samples > 1 ? r.samples : 0;

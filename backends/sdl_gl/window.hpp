@@ -18,7 +18,11 @@ struct WindowOptions {
     bool resizable = true;
     bool vsync = true;
     int msaaSamples = 4;     // 0 or 1: none; falls back to none when the driver refuses
+    bool msaaOnSoftware = false;  // multisampling on a software renderer costs several times the frame: off
     bool preferGles = false; // try OpenGL ES 3.0 before desktop 3.3 core
+    // SDL's video driver ("offscreen" draws through EGL without any display, "x11", ...); empty: SDL's
+    // own choice (or the SDL_VIDEODRIVER environment variable).
+    std::string videoDriver;
 };
 
 class Window {

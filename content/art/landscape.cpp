@@ -129,7 +129,8 @@ MeshData skyDome(int rings, int segments) {
         const float elev = r < 0 ? -0.25f : (kPi * 0.5f) * static_cast<float>(r) / static_cast<float>(rings);
         for (int s = 0; s <= segments; ++s) {
             const float az = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-            const Vec3 dir{std::cos(elev) * std::cos(az), std::sin(elev), std::cos(elev) * std::sin(az)};
+            const Vec3 dir = r == rings ? Vec3{0, 1, 0}
+                                        : Vec3{std::cos(elev) * std::cos(az), std::sin(elev), std::cos(elev) * std::sin(az)};
             MeshVertex v;
             v.position = dir;
             v.normal = -dir;
@@ -141,8 +142,9 @@ MeshData skyDome(int rings, int segments) {
     for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(rings + 1); ++r) {
         for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
             const std::uint32_t p = r * row + s, q = p + row;
-            // Seen from inside, counter-clockwise.
-            m.indices.insert(m.indices.end(), {p, p + 1, q, p + 1, q + 1, q});
+            // Seen from inside, counter-clockwise; the top row meets at the zenith, one triangle a segment.
+            m.indices.insert(m.indices.end(), {p, p + 1, q});
+            if (r + 1 < static_cast<std::uint32_t>(rings + 1)) m.indices.insert(m.indices.end(), {p + 1, q + 1, q});
         }
     }
     m.recomputeBounds();
@@ -198,7 +200,7 @@ Landscape showcaseLandscape(std::uint32_t seed) {
     }
     l.roadPath = path;
     // A lake beside the road, on its right going north (+z).
-    const float lakeX = -40, lakeZ = -58, lakeR = 22;
+    const float lakeX = -62, lakeZ = -58, lakeR = 20;
     l.waterLevel = -1.2f;
     l.waterArea = {lakeX - lakeR - 12, lakeZ - lakeR - 12, (lakeR + 12) * 2, (lakeR + 12) * 2, 24, 24};
     auto shared = std::make_shared<std::vector<Vec3>>(path);
@@ -207,12 +209,12 @@ Landscape showcaseLandscape(std::uint32_t seed) {
         float roadH = 0;
         const float d = distanceToPath(*shared, x, z, &roadH);
         float h = hills(x, z);
-        // The lake's bowl.
-        const float ld = std::hypot((x - lakeX) * 0.9f, z - lakeZ) / lakeR;
-        if (ld < 1.4f) h = mix(h, -4.0f + ld * ld * 2.6f, smoothstep(1.4f, 0.8f, ld));
         // The road's bed: flat under the road, blending out over a wide, gentle shoulder.
-        const float t = smoothstep(roadHalf + 1.5f, roadHalf + 45.0f, d);
-        return mix(roadH - 0.15f, h, t);
+        h = mix(roadH - 0.15f, h, smoothstep(roadHalf + 1.5f, roadHalf + 45.0f, d));
+        // The lake's bowl, kept clear of the road.
+        const float ld = std::hypot((x - lakeX) * 0.9f, z - lakeZ) / lakeR;
+        if (ld < 1.4f) h = mix(h, -4.0f + ld * ld * 2.6f, smoothstep(1.4f, 0.8f, ld) * smoothstep(roadHalf + 6.0f, roadHalf + 16.0f, d));
+        return h;
     };
     return l;
 }

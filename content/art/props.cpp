@@ -171,13 +171,14 @@ eng::MeshData crate() {
 eng::MeshData logPile(float length) {
     MeshBuilder b;
     const float r = 0.32f;
+    const float down = -1.5707963f;  // a corner of the polygon at the bottom, resting on the ground
     b.colour(rgb(112, 78, 50));
-    b.cylinder({-length * 0.5f, r, 0}, {1, 0, 0}, r, length, 9, false, 0.3f);
+    b.cylinder({-length * 0.5f, r, 0}, {1, 0, 0}, r, length, 9, false, down);
     for (float s : {-1.0f, 1.0f}) {
         b.colour(rgb(214, 172, 118));
-        b.disc({s * (length * 0.5f + 0.005f), r, 0}, {s, 0, 0}, r * 0.9f, 9, 0.3f);
+        b.disc({s * (length * 0.5f + 0.005f), r, 0}, {s, 0, 0}, r * 0.9f, 9, down);
         b.colour(rgb(178, 134, 86));
-        b.disc({s * (length * 0.5f + 0.01f), r, 0}, {s, 0, 0}, r * 0.45f, 9, 0.3f);
+        b.disc({s * (length * 0.5f + 0.01f), r, 0}, {s, 0, 0}, r * 0.45f, 9, down);
     }
     // A knot where a branch was.
     b.colour(rgb(92, 64, 42));

@@ -89,7 +89,9 @@ ImageData rockTexture(std::uint32_t seed, int size) {
         C3 c = lerp(base, light, std::clamp(n * 1.1f - 0.2f + face * 0.25f, 0.0f, 1.0f));
         // Strata: faint horizontal bands.
         c = c * (0.95f + 0.05f * std::sin(static_cast<float>(y) / static_cast<float>(size) * 2 * 3.14159265f * 7 + n * 4));
-        c = lerp(crack, c, smoothstep(0.0f, 0.07f, edge));
+        // Cracks only here and there, so the rock does not read as paving.
+        const float crackDepth = smoothstep(0.45f, 0.7f, n + face * 0.3f);
+        c = lerp(lerp(c, crack, crackDepth), c, smoothstep(0.0f, 0.05f, edge));
         c = c * (1.0f + grain(x, y, seed) * 0.1f);
         return px(c);
     });

@@ -249,10 +249,9 @@ TruckLayout truckLayout(TruckLook look) {
     l.wheelWidth = kWheelWidth;
     l.bedCentre = {0, kBedTop, (d.bedFront + d.bedBack) * 0.5f};
     l.bedSize = {2.36f, d.bedFront - d.bedBack};
-    const float front = look == TruckLook::Yellow ? 3.59f : 3.4f;
-    const float top = look == TruckLook::Blue ? 3.43f : 3.5f;
-    l.bodyCentre = {0, (0.62f + top) * 0.5f, (front + d.bedBack) * 0.5f};
-    l.bodyHalfExtents = {1.27f, (top - 0.62f) * 0.5f, (front - d.bedBack) * 0.5f};
+    const eng::Bounds b = truckBody(look).bounds;
+    l.bodyCentre = b.centre();
+    l.bodyHalfExtents = b.size() * 0.5f;
     return l;
 }
 
@@ -273,11 +272,12 @@ eng::MeshData truckWheel() {
     MeshBuilder b;
     const float hw = kWheelWidth * 0.5f;
     const int seg = 14;
+    const float top = 1.5707963f;  // a corner of the polygon straight down, so the tyre touches the ground
     // Tyre: a smooth cylinder with chamfered shoulders; the sidewalls are the chamfers' caps.
     b.colour(rgb(38, 38, 42));
-    b.frustum({-hw + 0.05f, 0, 0}, {1, 0, 0}, kWheelRadius, kWheelRadius, kWheelWidth - 0.1f, seg, true, false, false);
-    b.frustum({hw - 0.05f, 0, 0}, {1, 0, 0}, kWheelRadius, kWheelRadius - 0.06f, 0.05f, seg, true, false, true);
-    b.frustum({-hw + 0.05f, 0, 0}, {-1, 0, 0}, kWheelRadius, kWheelRadius - 0.06f, 0.05f, seg, true, false, true);
+    b.frustum({-hw + 0.05f, 0, 0}, {1, 0, 0}, kWheelRadius, kWheelRadius, kWheelWidth - 0.1f, seg, true, false, false, top);
+    b.frustum({hw - 0.05f, 0, 0}, {1, 0, 0}, kWheelRadius, kWheelRadius - 0.06f, 0.05f, seg, true, false, true, top);
+    b.frustum({-hw + 0.05f, 0, 0}, {-1, 0, 0}, kWheelRadius, kWheelRadius - 0.06f, 0.05f, seg, true, false, true, -top);
     // Rim and hub on the outer side.
     b.colour(rgb(214, 216, 222));
     b.frustum({hw - 0.02f, 0, 0}, {1, 0, 0}, kWheelRadius * 0.62f, kWheelRadius * 0.55f, 0.04f, 10, false, false, true);

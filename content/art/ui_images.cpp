@@ -96,7 +96,7 @@ ImageData uiLock(int size) {
         // Shackle: the upper half of a ring.
         const float r = std::hypot(x - s * 0.5f, y - s * 0.4f);
         float shackle = std::fabs(r - s * 0.2f) - s * 0.065f;
-        if (y > s * 0.4f) shackle = std::max(shackle, (s * 0.45f) - y);  // only down to the body
+        shackle = std::max(shackle, y - s * 0.45f);  // only down into the top of the body
         // Keyhole: a circle and a slot cut out of the body.
         const float hole = std::min(std::hypot(x - s * 0.5f, y - s * 0.62f) - s * 0.065f,
                                     roundedBox(x - s * 0.5f, y - s * 0.72f, s * 0.03f, s * 0.09f, s * 0.02f));
