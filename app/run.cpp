@@ -21,6 +21,9 @@
 #include "app/scenario/game_extensions.hpp"
 #include "content/scenes.hpp"
 #include "engine/engine.hpp"
+#ifdef HR_HAVE_WINDOW
+#include "app/window_run.hpp"
+#endif
 
 namespace hr {
 
@@ -43,6 +46,8 @@ struct Options {
     int soakDrives = 0;
     std::uint64_t seed = 1;
     double seconds = 60;
+    std::string screenshot;
+    bool noVsync = false;
 };
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
@@ -243,6 +248,10 @@ int runMain(int argc, char** argv) {
     cli.add_option("--soak-drives", o.soakDrives, "with --soak: how many drives through all ten levels")
         ->type_name("N")
         ->check(CLI::Range(0, 100000));
+    cli.add_option("--screenshot", o.screenshot,
+                   "with a window: writes a PNG of the last frame (of frame N with --frames N)")
+        ->type_name("FILE");
+    cli.add_flag("--no-vsync", o.noVsync, "with a window: draws frames as fast as it can, not at the screen's rate");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -269,6 +278,32 @@ int runMain(int argc, char** argv) {
         return runMonkey(m);
     }
     if (!o.scenario.empty()) return runScenarioFile(o);
+    if (!o.headless) {
+#ifdef HR_HAVE_WINDOW
+        WindowRunOptions w;
+        w.frames = o.frames;
+        w.dataDir = o.dataDir;
+        w.config = o.config;
+        w.level = o.level;
+        w.truck = o.truck;
+        w.autopilot = o.autopilot;
+        w.stats = o.stats;
+        w.screenshot = o.screenshot;
+        w.vsync = !o.noVsync;
+        if (o.scenes != "game") {
+            std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
+            return 2;
+        }
+        return runWindowed(w);
+#else
+        std::fprintf(stderr, "haulroad: this build has no window; running headless\n");
+        o.headless = true;
+#endif
+    }
+    if (!o.screenshot.empty()) {
+        std::fprintf(stderr, "haulroad: --screenshot needs a window (leave out --headless)\n");
+        return 2;
+    }
     // A headless run without an end of its own stops after ten seconds of frames; a level driven by the
     // autopilot ends with the level.
     if (o.headless && o.frames < 0 && !(o.level > 0 && o.autopilot)) o.frames = 600;

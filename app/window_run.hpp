@@ -1,0 +1,33 @@
+#pragma once
+// The game in a window: SDL2 and OpenGL drawing, SDL2_mixer sound, mouse, touch, keyboard and gamepad
+// input, at real frame times (the engine clamps a long frame to 1/3 s).
+#include <string>
+
+#include "engine/engine.hpp"
+
+namespace hr {
+
+struct WindowRunOptions {
+    long frames = -1;        // stop after this many frames (-1: when the window closes or the game quits)
+    std::string dataDir;     // the settings store (empty: the user's data directory)
+    std::string config;      // the ad units and the store page (empty: test values)
+    int level = 0;           // straight into this level (0: from the splash)
+    int truck = 1;
+    bool autopilot = false;  // the autopilot drives (the demo); with a level the run ends with it
+    bool stats = false;      // figures at exit instead of the log
+    std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
+    int width = 1280, height = 720;
+    bool vsync = true;
+};
+
+// Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
+// was completed and 3 when it failed; 1 when the window or the game cannot start.
+int runWindowed(const WindowRunOptions& options);
+
+// What the window does when it loses the focus: in a level whose time runs, the pause button's effects
+// (the click, time stopped, the pause panel), without the interstitial that a press of the button asks
+// for. Only when the pause button could be pressed now (shown, not covered, no full-screen ad up).
+// Returns whether it paused.
+bool pauseForFocusLoss(eng::Application& app);
+
+}  // namespace hr

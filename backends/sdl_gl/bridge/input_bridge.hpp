@@ -1,0 +1,107 @@
+#pragma once
+// The window's input as the engine's: SDL events in, eng::ui() presses and eng::input() state out.
+//
+//   mouse, first touch   UI presses (pointerDown/Up) and the held pointer for dragging the wheel, in
+//                        reference pixels (the window's pixels through the renderer's uiViewport)
+//   arrows, WASD         the driving keys (and, while not driving, moving the keyboard focus)
+//   Escape, Android back, a gamepad's B or Back   the back key, while held
+//   a gamepad            left stick steers, right trigger is the gas, left trigger the brake, the d-pad
+//                        works as the driving keys, the right stick tilts, A presses the focused button
+//   the accelerometer    SDL's sensor where there is one; otherwise Q and E (or the right stick) tilt
+//   Z / X or , / .       press the lane-change buttons, when they are shown and nothing covers them
+//   Tab, Shift+Tab       move the keyboard focus over the buttons that can be pressed now; Enter (or
+//                        Space while not driving) presses the focused one, as a pointer would
+//   any key, button or touch going down   counts as "any key down" for the frame
+//
+// Events are taken as they come (handle) and given to the engine once a frame, before it runs
+// (beforeFrame): presses are queued for the frame's input phase, held states are set.
+// Losing the window's focus lets go of everything held and calls onFocusLost before the next frame.
+#include <SDL.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/application.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/ui.hpp"
+
+namespace sdlgl {
+
+// Window pixels (w x h) to reference pixels, the way the renderer lays the UI out.
+eng::Vec2 windowToReference(float x, float y, int w, int h);
+
+struct InputOptions {
+    // The bindings of the two lane buttons ("" for none): the lane keys press them.
+    std::string laneLeftBinding, laneRightBinding;
+    float tiltG = 0.55f;           // how far Q and E (or the stick at its end) tilt, in g
+    float tiltPerSecond = 4.0f;    // how fast the emulated tilt follows
+    float stickDeadZone = 0.15f;
+};
+
+class InputBridge {
+public:
+    explicit InputBridge(InputOptions options = {});
+    ~InputBridge();
+    InputBridge(const InputBridge&) = delete;
+    InputBridge& operator=(const InputBridge&) = delete;
+
+    // Opens SDL's game controller and sensor subsystems and whatever is plugged in (call once SDL's
+    // video is up). Without them the keyboard and mouse still work.
+    void openDevices();
+
+    // One event from the window; w x h is the window's size in the units of its mouse coordinates.
+    void handle(const SDL_Event& e, eng::Application& app, int w, int h);
+    // Before the frame runs, with the real time since the last one.
+    void beforeFrame(eng::Application& app, double dt);
+
+    // Whether the arrow keys drive now (the game says so) rather than move the keyboard focus.
+    std::function<bool(eng::Application&)> driving;
+    // The window lost the focus (called before the next frame, after everything held was let go).
+    std::function<void(eng::Application&)> onFocusLost;
+    // Where a full-screen ad's close button is, when one is up: Enter, Escape or A close it.
+    std::function<std::optional<eng::Vec2>(eng::Application&)> adCloseButton;
+
+    const eng::Button* focus() const { return focus_.get(); }
+    // The buttons the keyboard can reach now: shown, pressable and not covered at their centre.
+    static std::vector<eng::Button*> reachableButtons(eng::Application& app);
+    eng::Vec3 acceleration() const { return accel_; }
+
+private:
+    struct Held {
+        bool up = false, down = false, left = false, right = false;
+        bool back = false, tiltLeft = false, tiltRight = false;
+        bool shift = false;
+    };
+    void key(const SDL_KeyboardEvent& k, eng::Application& app);
+    void moveFocus(eng::Application& app, int dx, int dy);
+    void cycleFocus(eng::Application& app, int step);
+    void pressFocus(eng::Application& app);
+    bool pressBinding(eng::Application& app, const std::string& binding);
+    bool isDriving(eng::Application& app) { return driving ? driving(app) : true; }
+    void letGo(eng::Application& app);
+    void openController(int index);
+    void closeControllers();
+
+    InputOptions options_;
+    Held keys_;
+    bool anyDown_ = false;
+    bool pointerHeld_ = false;
+    eng::Vec2 pointer_{};
+    long long finger_ = -1;  // the touch that acts as the pointer
+    bool focusLost_ = false;
+    int lane_ = 0;
+    eng::Ref<eng::Button> focus_;
+    // Gamepad.
+    std::vector<SDL_GameController*> pads_;
+    float padSteer_ = 0, padGas_ = 0, padBrake_ = 0, padTilt_ = 0;
+    bool padUp_ = false, padDown_ = false, padLeft_ = false, padRight_ = false, padBack_ = false;
+    // The accelerometer, or its stand-in.
+    SDL_Sensor* sensor_ = nullptr;
+    eng::Vec3 accel_{0, 0, -1};
+    float tilt_ = 0;
+    bool subsystems_ = false;
+};
+
+}  // namespace sdlgl

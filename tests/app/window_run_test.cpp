@@ -1,0 +1,131 @@
+// What the windowed run adds to the game without a window of its own: the pause on losing the focus
+// (the pause button's effects, without its interstitial), what the ads put on screen, and when the arrow
+// keys drive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/game_setup.hpp"
+#include "app/level_run.hpp"
+#include "app/window_look.hpp"
+#include "app/window_run.hpp"
+#include "content/levels.hpp"
+#include "game/ads/ad_manager1.hpp"
+#include "packages/ads/ads_system.hpp"
+
+namespace {
+
+bool mentionsInterstitial(const std::vector<ads::AdCall>& calls) {
+    return std::any_of(calls.begin(), calls.end(),
+                       [](const ads::AdCall& c) { return c.object.find("interstitial") != std::string::npos; });
+}
+
+class InALevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        content::loadLevels();
+        hr::GameSetup g;
+        g.headless = true;
+        hr::setupGame(app, g);
+        hr::makeAdManager(app);
+        hr::chooseLevel(app, 1, 1);
+        app.start(2);
+        run(120);
+        ads().takeCalls();
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) app.frame(1.0 / 60);
+    }
+    ads::AdsSystem& ads() { return *app.system<ads::AdsSystem>(); }
+    eng::GameObject& pausePanel() { return *app.activeScene().find("Canvas/PausePanel"); }
+    void press(const char* path) {
+        const auto* r = app.activeScene().find(path)->getComponent<eng::UiRect>();
+        eng::ui().click(r->screenRect().center());
+        app.frame(1.0 / 60);
+    }
+    eng::Application app;
+};
+
+TEST_F(InALevel, LosingTheFocusPausesAsThePauseButtonDoesButAsksForNoAd) {
+    ASSERT_GT(app.timeScale(), 0);
+    ASSERT_FALSE(pausePanel().activeSelf());
+    const auto* click = app.activeScene().find("GamePlay")->getComponent<eng::AudioSource>();
+    const auto clicks = click->playCount();
+    EXPECT_TRUE(hr::pauseForFocusLoss(app));
+    EXPECT_EQ(click->playCount(), clicks + 1) << "the button's click, as a press would make it";
+    EXPECT_EQ(app.timeScale(), 0);
+    EXPECT_TRUE(pausePanel().activeSelf());
+    run(5);
+    EXPECT_FALSE(mentionsInterstitial(ads().takeCalls()));
+    EXPECT_EQ(app.log().errorCount(), 0u) << "no fault from the pause's ad step";
+    // Paused already: a second focus loss does nothing.
+    EXPECT_FALSE(hr::pauseForFocusLoss(app));
+    // The pause button itself still asks for its ad: the game's wiring is as it was.
+    press("Canvas/PausePanel/Resume");
+    ASSERT_GT(app.timeScale(), 0);
+    ads().takeCalls();
+    press("Canvas/Hud/Pause");
+    EXPECT_EQ(app.timeScale(), 0);
+    EXPECT_TRUE(mentionsInterstitial(ads().takeCalls()));
+}
+
+TEST_F(InALevel, NoPauseWhenTheLevelHasEndedOrAPanelCoversThePauseButton) {
+    // A result panel stops time; the focus loss must not restart or re-pause anything.
+    app.setTimeScale(0);
+    EXPECT_FALSE(hr::pauseForFocusLoss(app));
+    EXPECT_FALSE(pausePanel().activeSelf());
+    app.setTimeScale(1);
+    // Something over the whole screen (here the fail panel, shown by hand) covers the button.
+    app.activeScene().find("Canvas/LevelFailPanel")->setActive(true);
+    EXPECT_FALSE(hr::pauseForFocusLoss(app));
+    EXPECT_EQ(app.timeScale(), 1);
+}
+
+TEST_F(InALevel, TheArrowKeysDriveOnlyWhileTheLevelsTimeRuns) {
+    EXPECT_TRUE(hr::arrowsDrive(app));
+    hr::pauseForFocusLoss(app);
+    EXPECT_FALSE(hr::arrowsDrive(app)) << "in the pause panel they move the focus";
+}
+
+TEST(WindowAds, TheBannerShowsOnceLoadedAndAFullScreenAdHasItsCloseButton) {
+    content::loadLevels();
+    eng::Application app;
+    hr::GameSetup g;
+    g.headless = true;
+    hr::setupGame(app, g);
+    hr::makeAdManager(app);
+    hr::chooseLevel(app, 1, 1);
+    app.start(2);
+    app.frame(1.0 / 60);
+    // The banner view is up from its creation, empty until its load is answered (a second, real time).
+    ads::AdsSystem& ads = *app.system<ads::AdsSystem>();
+    ASSERT_FALSE(ads.networks().mobile().banners().empty());
+    EXPECT_FALSE(hr::adOverlayOf(app).banners.at(0).loaded);
+    for (int i = 0; i < 90; ++i) app.frame(1.0 / 60);
+    const sdlgl::AdOverlay shown = hr::adOverlayOf(app);
+    ASSERT_EQ(shown.banners.size(), 1u);
+    EXPECT_TRUE(shown.banners[0].loaded);
+    EXPECT_FLOAT_EQ(shown.banners[0].rect.w, 320);
+    EXPECT_FALSE(shown.fullScreen.has_value());
+    EXPECT_FALSE(hr::adCloseButtonOf(app).has_value());
+    // An interstitial: loaded by a first request, shown by the second.
+    AdManager1::instance->showInterstitial();
+    for (int i = 0; i < 90; ++i) app.frame(1.0 / 60);
+    AdManager1::instance->showInterstitial();
+    app.frame(1.0 / 60);
+    const sdlgl::AdOverlay full = hr::adOverlayOf(app);
+    ASSERT_TRUE(full.fullScreen.has_value());
+    EXPECT_EQ(full.fullScreen->title, "Test interstitial");
+    const auto close = hr::adCloseButtonOf(app);
+    ASSERT_TRUE(close.has_value());
+    // A press on the close button closes it, as the player's would.
+    ads.networks().setCloseAfterFrames(0);
+    eng::ui().click(*close);
+    app.frame(1.0 / 60);
+    app.frame(1.0 / 60);
+    EXPECT_FALSE(hr::adOverlayOf(app).fullScreen.has_value());
+}
+
+}  // namespace
