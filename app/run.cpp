@@ -48,6 +48,7 @@ struct Options {
     double seconds = 60;
     std::string screenshot;
     bool noVsync = false;
+    bool fixedStep = false;
 };
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
@@ -252,6 +253,9 @@ int runMain(int argc, char** argv) {
                    "with a window: writes a PNG of the last frame (of frame N with --frames N)")
         ->type_name("FILE");
     cli.add_flag("--no-vsync", o.noVsync, "with a window: draws frames as fast as it can, not at the screen's rate");
+    cli.add_flag("--fixed-step", o.fixedStep,
+                 "with a window: the game's clock advances 1/60 s a frame whatever the real time, so frame N "
+                 "shows the same moment on any machine (screenshots, smoke runs)");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -290,6 +294,7 @@ int runMain(int argc, char** argv) {
         w.stats = o.stats;
         w.screenshot = o.screenshot;
         w.vsync = !o.noVsync;
+        w.fixedStep = o.fixedStep;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;

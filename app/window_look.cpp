@@ -22,6 +22,8 @@ namespace {
 using eng::Quat;
 using eng::Vec3;
 
+constexpr float kGroundLight = 0.78f;
+
 // Meshes that are part of the ground: drawn with the terrain, under the blob shadows.
 bool groundMesh(const std::string& name) {
     return name == "road" || name == "lane lines" || name == "showcase.floor" || name == "showcase.platform";
@@ -94,6 +96,9 @@ const eng::MeshRenderer* shownBody(const eng::GameObject& truck) {
 
 void decorate(LookState& st, eng::Application& app, sdlgl::ResourceCache& cache, sdlgl::DrawList& out) {
     st.refresh(app);
+    // The ground faces the sun squarely: at the full light its bright layers (snow, sand) would burn out to
+    // plain white, so it takes a little less, like a matte surface.
+    for (sdlgl::TerrainDraw& t : out.terrains) t.tint = {kGroundLight, kGroundLight, kGroundLight, 1};
     const double now = app.time().time;
     const float dt = static_cast<float>(std::max(0.0, now - st.lastTime));
     st.lastTime = now;

@@ -260,7 +260,7 @@ int runWindowed(const WindowRunOptions& o) {
         bridge.builder().setFocus(input.focus());
         if (o.autopilot) pilot.beforeFrame(app);
         if (!o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1) bridge.requestCapture();
-        app.frame(frame == 0 ? 1.0 / 60.0 : dt);
+        app.frame(frame == 0 || o.fixedStep ? 1.0 / 60.0 : dt);
         window->swap();
         if (firstFrameMs < 0) firstFrameMs = msSince(started);
         stats.frame(std::chrono::duration<double>(Clock::now() - t0).count());

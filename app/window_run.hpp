@@ -18,6 +18,9 @@ struct WindowRunOptions {
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
     int width = 1280, height = 720;
     bool vsync = true;
+    // The game's clock advances 1/60 s a frame whatever the real time took: frame N shows the same moment
+    // of the game on any machine (screenshots, smoke runs).
+    bool fixedStep = false;
 };
 
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
