@@ -31,6 +31,12 @@
 #include "packages/ads/ads_system.hpp"
 #include "packages/ads/config.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only: the leak checker can tell a graphics driver's own memory from a leak only while
+// the driver is still loaded at exit, so libraries are never unloaded (as in the rendering tests).
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 namespace hr {
 
 namespace {
@@ -218,6 +224,7 @@ int runWindowed(const WindowRunOptions& o) {
     sdlgl::InputOptions io;
     io.laneLeftBinding = "ChangeLane.LeftBtn";
     io.laneRightBinding = "ChangeLane.RightBtn";
+    io.shortcuts = {{SDL_SCANCODE_P, "GamePlay.Pause"}, {SDL_SCANCODE_C, "CamChange.ChangeCam"}};
     sdlgl::InputBridge input(io);
     input.openDevices();
     input.driving = arrowsDrive;

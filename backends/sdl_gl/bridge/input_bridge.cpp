@@ -279,6 +279,9 @@ void InputBridge::key(const SDL_KeyboardEvent& k, eng::Application& app) {
             if (fresh) lane_ = 1;
             break;
         default:
+            if (fresh)
+                for (const auto& [code, binding] : options_.shortcuts)
+                    if (code == k.keysym.scancode) shortcutPresses_.push_back(binding);
             break;
     }
 }
@@ -396,6 +399,8 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
     if (anyDown_) in->keyDown();
     anyDown_ = false;
 
+    for (const std::string& binding : shortcutPresses_) pressBinding(app, binding);
+    shortcutPresses_.clear();
     if (lane_ != 0) {
         in->setLaneKey(lane_);
         pressBinding(app, lane_ < 0 ? options_.laneLeftBinding : options_.laneRightBinding);

@@ -9,6 +9,8 @@
 //                        works as the driving keys, the right stick tilts, A presses the focused button
 //   the accelerometer    SDL's sensor where there is one; otherwise Q and E (or the right stick) tilt
 //   Z / X or , / .       press the lane-change buttons, when they are shown and nothing covers them
+//   shortcut keys        press the button of their binding in the same way (the game's: P pauses, C the
+//                        camera)
 //   Tab, Shift+Tab       move the keyboard focus over the buttons that can be pressed now; Enter (or
 //                        Space while not driving) presses the focused one, as a pointer would
 //   any key, button or touch going down   counts as "any key down" for the frame
@@ -21,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/application.hpp"
@@ -35,6 +38,8 @@ eng::Vec2 windowToReference(float x, float y, int w, int h);
 struct InputOptions {
     // The bindings of the two lane buttons ("" for none): the lane keys press them.
     std::string laneLeftBinding, laneRightBinding;
+    // Keys that press the shown button of a binding, as a pointer would.
+    std::vector<std::pair<SDL_Scancode, std::string>> shortcuts;
     float tiltG = 0.55f;           // how far Q and E (or the stick at its end) tilt, in g
     float tiltPerSecond = 4.0f;    // how fast the emulated tilt follows
     float stickDeadZone = 0.15f;
@@ -92,6 +97,7 @@ private:
     long long finger_ = -1;  // the touch that acts as the pointer
     bool focusLost_ = false;
     int lane_ = 0;
+    std::vector<std::string> shortcutPresses_;  // bindings to press before the next frame
     eng::Ref<eng::Button> focus_;
     // Gamepad.
     std::vector<SDL_GameController*> pads_;

@@ -240,6 +240,26 @@ TEST_F(Input, LaneKeysPressTheShownLaneButtonsOnlyWhenNothingCoversThem) {
     EXPECT_EQ(pressed.names.size(), 2u);
 }
 
+TEST_F(Input, ShortcutKeysPressTheirBindingsButtonOncePerPress) {
+    Pressed pressed;
+    sdlgl::InputOptions o;
+    o.shortcuts = {{SDL_SCANCODE_P, "Test.Pause"}};
+    sdlgl::InputBridge keys(o);
+    SceneRun run([&](eng::Scene& s) {
+        Buttons b(s, &pressed);
+        b.add("Pause", 1160, 20);
+    });
+    auto step = [&] {
+        keys.beforeFrame(run.app, 1.0 / 60);
+        run.app.frame(1.0 / 60);
+    };
+    keys.handle(keyEvent(SDL_SCANCODE_P, true), run.app, 1280, 720);
+    keys.handle(keyEvent(SDL_SCANCODE_P, true, true), run.app, 1280, 720);  // held: repeats press nothing
+    step();
+    step();
+    EXPECT_EQ(pressed.names, std::vector<std::string>{"Pause"});
+}
+
 TEST_F(Input, TheKeyboardFocusMovesOverWhatCanBePressedAndEnterPressesIt) {
     Pressed pressed;
     eng::Button* locked = nullptr;
