@@ -64,7 +64,7 @@ struct Level {
         // On the circle at angle 0, heading along it (towards +z), with the centre on the driver's right.
         truck = std::make_unique<vehicle::Truck>(world, vehicle::standardTruck(),
                                                  Pose{{kCircle, 0, 0}, Quat::identity()}, 2);
-        const vehicle::CargoSpec crate;
+        const vehicle::CargoDesign crate;
         std::uint64_t key = 10;
         for (float z : {2.2f, 1.1f, 0.0f})
             for (float x : {-0.55f, 0.55f})
@@ -85,7 +85,7 @@ struct Level {
         const Vec3 ahead = pose.inverse().transformPoint({kCircle * std::cos(a), 0, kCircle * std::sin(a)});
         const float toRight = std::atan2(-ahead.x, ahead.z);
         const float wheel =
-            std::atan(2 * 4.55f * std::sin(toRight) / 15.0f) / (truck->spec().maxSteerDegrees * kDegToRad);
+            std::atan(2 * 4.55f * std::sin(toRight) / 15.0f) / (truck->design().maxSteerDegrees * kDegToRad);
         truck->setInput(
             {std::clamp(0.3f * (8 - truck->forwardSpeed()), 0.0f, 1.0f), 0, std::clamp(wheel, -1.0f, 1.0f)});
     }

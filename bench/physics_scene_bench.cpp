@@ -127,8 +127,8 @@ struct Level {
         player.FireObj = &fire;
         player.pickSound = &pickSound;
         auto& load = s.create("Cargo1", truck);
-        const vehicle::CargoSpec crate;
-        const vehicle::BedSpec& bed = controller->spec.bed;
+        const vehicle::CargoDesign crate;
+        const vehicle::BedDesign& bed = controller->design.bed;
         for (float z : {2.2f, 1.1f, 0.0f})
             for (float x : {-0.55f, 0.55f}) {
                 auto& c = s.create("crate", &load);
@@ -159,7 +159,7 @@ struct Level {
             truck->transform().inverseTransformPoint({kCircle * std::cos(a), 0, kCircle * std::sin(a)});
         const float toRight = std::atan2(-ahead.x, ahead.z);
         const float wheel =
-            std::atan(2 * 4.55f * std::sin(toRight) / 15.0f) / (controller->spec.maxSteerDegrees * kDegToRad);
+            std::atan(2 * 4.55f * std::sin(toRight) / 15.0f) / (controller->design.maxSteerDegrees * kDegToRad);
         input().setDrive(
             {std::clamp(0.3f * (8 - controller->speed()), 0.0f, 1.0f), std::clamp(wheel, -1.0f, 1.0f), 0});
     }

@@ -103,25 +103,25 @@ private:
 // Everything one level places along its route.
 void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const LevelFile& f, const Palette& p) {
     const roads::Route& route = f.route;
-    roads::RoadSpec spec;
-    spec.width = f.width;
-    spec.material = p.road;
-    spec.markings = p.markings;
-    spec.structure = p.structure;
-    for (const Span& l : f.lanes) spec.threeLanes.push_back({l.from, l.to});
-    for (const Span& b : f.bridges) spec.bridges.push_back({b.from, b.to});
+    roads::RoadDesign design;
+    design.width = f.width;
+    design.material = p.road;
+    design.markings = p.markings;
+    design.structure = p.structure;
+    for (const Span& l : f.lanes) design.threeLanes.push_back({l.from, l.to});
+    for (const Span& b : f.bridges) design.bridges.push_back({b.from, b.to});
     for (const WaterArea& wa : f.water) {
         // Water beside the road takes the place of the ground volumes on its side.
         const float near = std::fabs(wa.offset) - wa.width * 0.5f;
         if (near > f.width * 0.5f)
-            spec.noGround.push_back({wa.at - wa.length * 0.5f, wa.at + wa.length * 0.5f, wa.offset > 0 ? 1 : -1});
+            design.noGround.push_back({wa.at - wa.length * 0.5f, wa.at + wa.length * 0.5f, wa.offset > 0 ? 1 : -1});
     }
     auto& roadRoot = s.create("Roads", &root);
-    const roads::BuiltRoad built = roads::buildRoad(s, roadRoot, route, spec);
+    const roads::BuiltRoad built = roads::buildRoad(s, roadRoot, route, design);
     w.roads.insert(w.roads.end(), built.roads.begin(), built.roads.end());
     w.groundBodies.insert(w.groundBodies.end(), built.roads.begin(), built.roads.end());
 
-    auto at = [&](float d, float offset, float up) { return roads::surfaceAt(route, spec, d, offset) + Vec3{0, up, 0}; };
+    auto at = [&](float d, float offset, float up) { return roads::surfaceAt(route, design, d, offset) + Vec3{0, up, 0}; };
     auto face = [&](float d) { return heading(route.at(d).tangent); };
 
     auto& marker = s.create("SpawnPoint", &root);
@@ -214,8 +214,8 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
     fr.setSharedMaterial(p.finish);
 }
 
-void buildCargo(eng::Scene& s, GameplayWorld& w, const vehicle::TruckSpec& spec, const Palette& p) {
-    const vehicle::BedSpec& bed = spec.bed;
+void buildCargo(eng::Scene& s, GameplayWorld& w, const vehicle::TruckDesign& design, const Palette& p) {
+    const vehicle::BedDesign& bed = design.bed;
     for (int n = 1; n <= kLevelCount; ++n) {
         const LevelFile& f = level(n);
         auto& set = s.create("Cargo" + std::to_string(n), w.truck);
@@ -345,13 +345,13 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
     data->setTerrainLayers(layers);
 
     {
-        roads::RoadSpec spec;
-        spec.width = kFreeDriveWidth;
-        spec.material = p.road;
-        spec.markings = p.markings;
-        spec.structure = p.structure;
+        roads::RoadDesign design;
+        design.width = kFreeDriveWidth;
+        design.material = p.road;
+        design.markings = p.markings;
+        design.structure = p.structure;
         auto& free = s.create("FreeDriveRoad", w.environ);
-        const auto built = roads::buildRoad(s, free, freeDriveRoute(), spec);
+        const auto built = roads::buildRoad(s, free, freeDriveRoute(), design);
         w.roads.insert(w.roads.end(), built.roads.begin(), built.roads.end());
         w.groundBodies.insert(w.groundBodies.end(), built.roads.begin(), built.roads.end());
     }
@@ -400,7 +400,7 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
     for (int i = 0; i < 3; ++i) {
         auto& body = s.create("Body" + std::to_string(i + 1), w.truck);
         // The drawn bed sits a little above the driven one.
-        body.transform().setLocalPosition({0, controller.spec.bed.topCentre.y - 1.32f, 0});
+        body.transform().setLocalPosition({0, controller.design.bed.topCentre.y - 1.32f, 0});
         auto& shell = body.addComponent<eng::MeshRenderer>();
         shell.mesh = a.mesh(looks[i]);
         shell.setSharedMaterial(a.material("white"));
@@ -411,7 +411,7 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
     w.fire->transform().setLocalPosition({0, 1.5f, 0});
     w.fire->addComponent<eng::FireEffect>().size = 4;
     w.fire->setActive(false);
-    buildCargo(s, w, controller.spec, p);
+    buildCargo(s, w, controller.design, p);
 
     // The camera rig and its three cameras: chase, bumper, overview. Cameras look along their +z.
     w.cameraRig = &s.create("CameraRig");

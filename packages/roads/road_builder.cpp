@@ -37,15 +37,15 @@ void addQuad(eng::MeshData& m, std::uint32_t a, std::uint32_t b, std::uint32_t c
 }
 
 // A flat quad lying on the surface between two distances at an offset, for a painted line.
-void addLine(eng::MeshData& m, const Route& route, const RoadSpec& spec, float d0, float d1, float offset,
+void addLine(eng::MeshData& m, const Route& route, const RoadDesign& design, float d0, float d1, float offset,
              float halfWidth) {
     const auto base = static_cast<std::uint32_t>(m.vertices.size());
     const float steps = std::max(1.0f, std::ceil((d1 - d0) / 2.0f));
     for (int i = 0; i <= static_cast<int>(steps); ++i) {
         const float d = d0 + (d1 - d0) * static_cast<float>(i) / steps;
         const eng::Vec3 up{0, 0.02f, 0};
-        addVertex(m, surfaceAt(route, spec, d, offset + halfWidth) + up, {0, 1, 0}, {0, 0});
-        addVertex(m, surfaceAt(route, spec, d, offset - halfWidth) + up, {0, 1, 0}, {1, 0});
+        addVertex(m, surfaceAt(route, design, d, offset + halfWidth) + up, {0, 1, 0}, {0, 0});
+        addVertex(m, surfaceAt(route, design, d, offset - halfWidth) + up, {0, 1, 0}, {1, 0});
     }
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(steps); ++i)
         addQuad(m, base + 2 * i, base + 2 * i + 1, base + 2 * i + 2, base + 2 * i + 3);
@@ -58,25 +58,25 @@ eng::MeshPtr meshOf(const std::string& name, eng::MeshData&& data) {
 
 }  // namespace
 
-float liftAt(const RoadSpec& spec, float d) {
+float liftAt(const RoadDesign& design, float d) {
     float lift = 0;
-    for (const Stretch& b : spec.bridges) {
-        if (d >= b.from && d <= b.to) return spec.bridgeHeight;
-        if (d < b.from) lift = std::max(lift, spec.bridgeHeight * smooth(1 - (b.from - d) / spec.rampLength));
-        if (d > b.to) lift = std::max(lift, spec.bridgeHeight * smooth(1 - (d - b.to) / spec.rampLength));
+    for (const Stretch& b : design.bridges) {
+        if (d >= b.from && d <= b.to) return design.bridgeHeight;
+        if (d < b.from) lift = std::max(lift, design.bridgeHeight * smooth(1 - (b.from - d) / design.rampLength));
+        if (d > b.to) lift = std::max(lift, design.bridgeHeight * smooth(1 - (d - b.to) / design.rampLength));
     }
     return lift;
 }
 
-eng::Vec3 surfaceAt(const Route& route, const RoadSpec& spec, float d, float offset) {
-    return route.place(d, offset) + eng::Vec3{0, liftAt(spec, d), 0};
+eng::Vec3 surfaceAt(const Route& route, const RoadDesign& design, float d, float offset) {
+    return route.place(d, offset) + eng::Vec3{0, liftAt(design, d), 0};
 }
 
-BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& route, const RoadSpec& spec) {
+BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& route, const RoadDesign& design) {
     BuiltRoad out;
     const float length = route.length();
-    const float half = spec.width * 0.5f;
-    const int chunks = std::max(1, static_cast<int>(std::ceil(length / spec.chunkLength)));
+    const float half = design.width * 0.5f;
+    const int chunks = std::max(1, static_cast<int>(std::ceil(length / design.chunkLength)));
     for (int c = 0; c < chunks; ++c) {
         const float d0 = length * static_cast<float>(c) / static_cast<float>(chunks);
         const float d1 = length * static_cast<float>(c + 1) / static_cast<float>(chunks);
@@ -88,17 +88,17 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
         for (int i = 0; i <= steps; ++i) {
             const float d = d0 + (d1 - d0) * static_cast<float>(i) / static_cast<float>(steps);
             const Frame f = route.at(d);
-            const eng::Vec3 l = surfaceAt(route, spec, d, half), r = surfaceAt(route, spec, d, -half);
+            const eng::Vec3 l = surfaceAt(route, design, d, half), r = surfaceAt(route, design, d, -half);
             // The slope along the road tilts the normal; across it the road is level.
-            const eng::Vec3 ahead = surfaceAt(route, spec, d + 0.5f, 0) - surfaceAt(route, spec, d - 0.5f, 0);
+            const eng::Vec3 ahead = surfaceAt(route, design, d + 0.5f, 0) - surfaceAt(route, design, d - 0.5f, 0);
             const eng::Vec3 n = ahead.normalized().cross(f.left).normalized();
-            const float v = d / spec.metresPerTexture;
+            const float v = d / design.metresPerTexture;
             addVertex(surface, l, n, {0, v});
             addVertex(surface, r, n, {1, v});
             vertices->push_back(l);
             vertices->push_back(r);
             // Sides: down to below the ground, a bridge's deck only half a metre deep.
-            const float depth = within(spec.bridges, d) ? 0.5f : liftAt(spec, d) + 0.6f;
+            const float depth = within(design.bridges, d) ? 0.5f : liftAt(design, d) + 0.6f;
             const eng::Vec3 down{0, -depth, 0};
             addVertex(structure, l, f.left, {0, v});
             addVertex(structure, l + down, f.left, {0.2f, v});
@@ -113,20 +113,20 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
             addQuad(structure, a + 2, b + 2, a + 3, b + 3);  // right side, facing out
         }
         // Bridge rails and pillars, for the look: the truck can still go over the edge.
-        for (const Stretch& br : spec.bridges) {
+        for (const Stretch& br : design.bridges) {
             const float a = std::max(br.from, d0), b = std::min(br.to, d1);
             if (a >= b) continue;
             for (int side : {1, -1}) {
-                addLine(structure, route, spec, a, b, side * (half - 0.1f), 0.1f);
+                addLine(structure, route, design, a, b, side * (half - 0.1f), 0.1f);
                 for (float d = std::ceil(a / 10) * 10; d <= b; d += 10) {
-                    const eng::Vec3 top = surfaceAt(route, spec, d, side * (half - 0.3f));
+                    const eng::Vec3 top = surfaceAt(route, design, d, side * (half - 0.3f));
                     const auto base = static_cast<std::uint32_t>(structure.vertices.size());
                     const Frame f = route.at(d);
                     for (int k = 0; k < 4; ++k) {
                         const float ang = static_cast<float>(k) * 1.5707963f;
                         const eng::Vec3 o = f.left * (0.3f * std::cos(ang)) + f.tangent * (0.3f * std::sin(ang));
                         addVertex(structure, top + o + eng::Vec3{0, 0.9f, 0}, o.normalized(), {0, 0});
-                        addVertex(structure, top + o - eng::Vec3{0, spec.bridgeHeight + 0.6f, 0}, o.normalized(), {0, 1});
+                        addVertex(structure, top + o - eng::Vec3{0, design.bridgeHeight + 0.6f, 0}, o.normalized(), {0, 1});
                     }
                     for (std::uint32_t k = 0; k < 4; ++k) {
                         const std::uint32_t n = (k + 1) % 4;
@@ -136,72 +136,72 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
             }
         }
         // Lane lines: solid edges, dashed between the lanes.
-        addLine(lines, route, spec, d0, d1, half - 0.45f, 0.08f);
-        addLine(lines, route, spec, d0, d1, -(half - 0.45f), 0.08f);
+        addLine(lines, route, design, d0, d1, half - 0.45f, 0.08f);
+        addLine(lines, route, design, d0, d1, -(half - 0.45f), 0.08f);
         for (float d = std::floor(d0 / 6) * 6; d < d1; d += 6) {
             const float a = std::max(d, d0), b = std::min(d + 3, d1);
             if (a >= b) continue;
             const float mid = (a + b) * 0.5f;
-            if (within(spec.threeLanes, mid)) {
-                addLine(lines, route, spec, a, b, 1.5f, 0.08f);
-                addLine(lines, route, spec, a, b, -1.5f, 0.08f);
+            if (within(design.threeLanes, mid)) {
+                addLine(lines, route, design, a, b, 1.5f, 0.08f);
+                addLine(lines, route, design, a, b, -1.5f, 0.08f);
             } else {
-                addLine(lines, route, spec, a, b, 0, 0.08f);
+                addLine(lines, route, design, a, b, 0, 0.08f);
             }
         }
 
         auto& road = scene.create("Road" + std::to_string(c), &parent);
         auto& renderer = road.addComponent<eng::MeshRenderer>();
         renderer.mesh = meshOf("road", std::move(surface));
-        renderer.setSharedMaterial(spec.material);
+        renderer.setSharedMaterial(design.material);
         auto& collider = road.addComponent<eng::MeshCollider>();
         collider.vertices = vertices;
         collider.indices = indices;
         auto& sides = scene.create("Sides", &road);
         auto& sr = sides.addComponent<eng::MeshRenderer>();
         sr.mesh = meshOf("road sides", std::move(structure));
-        sr.setSharedMaterial(spec.structure);
+        sr.setSharedMaterial(design.structure);
         auto& marks = scene.create("Markings", &road);
         auto& mr = marks.addComponent<eng::MeshRenderer>();
         mr.mesh = meshOf("lane lines", std::move(lines));
-        mr.setSharedMaterial(spec.markings);
+        mr.setSharedMaterial(design.markings);
         out.roads.push_back(&road);
     }
 
     // Ground volumes along both sides, and across both ends.
     auto& groundRoot = scene.create("Ground", &parent);
     auto gap = [&](float d, int side) {
-        if (within(spec.bridges, d)) return true;
-        return std::any_of(spec.noGround.begin(), spec.noGround.end(), [&](const SideGap& g) {
+        if (within(design.bridges, d)) return true;
+        return std::any_of(design.noGround.begin(), design.noGround.end(), [&](const SideGap& g) {
             return d >= g.from && d <= g.to && (g.side == 0 || g.side == side);
         });
     };
     auto volume = [&](const eng::Vec3& at, const eng::Quat& q, const eng::Vec3& size) {
         auto& g = scene.create("ground", &groundRoot);
-        g.setTag(spec.groundTag);
+        g.setTag(design.groundTag);
         g.transform().setPose(at, q);
         auto& box = g.addComponent<eng::BoxCollider>();
         box.isTrigger = true;
         box.size = size;
         out.ground.push_back(&g);
     };
-    const int pieces = std::max(1, static_cast<int>(std::ceil(length / spec.groundPiece)));
+    const int pieces = std::max(1, static_cast<int>(std::ceil(length / design.groundPiece)));
     const float piece = length / static_cast<float>(pieces);
-    const float across = half + spec.groundMargin + spec.groundWidth * 0.5f;
+    const float across = half + design.groundMargin + design.groundWidth * 0.5f;
     for (int i = 0; i < pieces; ++i) {
         const float mid = (static_cast<float>(i) + 0.5f) * piece;
         const Frame f = route.at(mid);
         for (int side : {1, -1}) {
             if (gap(mid, side)) continue;
-            volume(surfaceAt(route, spec, mid, side * across) + eng::Vec3{0, 1.2f, 0}, headingOf(f.tangent),
-                   {spec.groundWidth, 3.0f, piece + 0.6f});
+            volume(surfaceAt(route, design, mid, side * across) + eng::Vec3{0, 1.2f, 0}, headingOf(f.tangent),
+                   {design.groundWidth, 3.0f, piece + 0.6f});
         }
     }
     for (float d : {0.0f, length}) {
         const Frame f = route.at(d);
-        const float beyond = d == 0 ? -(spec.groundWidth * 0.5f + 1.0f) : spec.groundWidth * 0.5f + 1.0f;
-        volume(surfaceAt(route, spec, d, 0) + f.tangent * beyond + eng::Vec3{0, 1.2f, 0}, headingOf(f.tangent),
-               {spec.width + 2 * (spec.groundMargin + spec.groundWidth), 3.0f, spec.groundWidth});
+        const float beyond = d == 0 ? -(design.groundWidth * 0.5f + 1.0f) : design.groundWidth * 0.5f + 1.0f;
+        volume(surfaceAt(route, design, d, 0) + f.tangent * beyond + eng::Vec3{0, 1.2f, 0}, headingOf(f.tangent),
+               {design.width + 2 * (design.groundMargin + design.groundWidth), 3.0f, design.groundWidth});
     }
     return out;
 }

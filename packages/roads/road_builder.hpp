@@ -21,7 +21,7 @@ struct SideGap {
     int side = 0;  // +1 the driver's left, -1 the right, 0 both
 };
 
-struct RoadSpec {
+struct RoadDesign {
     float width = 8;  // surface, shoulders included
     std::vector<Stretch> threeLanes;
     std::vector<Stretch> bridges;
@@ -45,11 +45,11 @@ struct BuiltRoad {
 };
 
 // How high the road's surface lies above the route's own height at a distance (bridges and ramps).
-float liftAt(const RoadSpec& spec, float distance);
+float liftAt(const RoadDesign& design, float distance);
 // The surface point at a distance and offset.
-eng::Vec3 surfaceAt(const Route& route, const RoadSpec& spec, float distance, float offset);
+eng::Vec3 surfaceAt(const Route& route, const RoadDesign& design, float distance, float offset);
 
 // Makes the road objects as children of parent.
-BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& route, const RoadSpec& spec);
+BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& route, const RoadDesign& design);
 
 }  // namespace roads

@@ -8,14 +8,14 @@
 
 namespace vehicle {
 
-struct CargoSpec {
+struct CargoDesign {
     eng::Vec3 halfExtents{0.45f, 0.45f, 0.45f};
     float mass = 60;        // kg
     float friction = 1.0f;  // times the bed's 0.6: a grip of 0.6
 };
 
 // A crate of the given size whose centre is at `pose`. To stand one on the bed: Truck::bedPose(x, z,
-// spec.halfExtents.y).
-eng::phys::BodyDef cargoBody(const CargoSpec& spec, const eng::phys::Pose& pose, std::uint64_t key);
+// design.halfExtents.y).
+eng::phys::BodyDef cargoBody(const CargoDesign& design, const eng::phys::Pose& pose, std::uint64_t key);
 
 }  // namespace vehicle

@@ -26,7 +26,7 @@ float governor(float speed, float top, float band) {
     return std::clamp((top - speed) / band, 0.0f, 1.0f);
 }
 
-std::string check(const TruckSpec& s) {
+std::string check(const TruckDesign& s) {
     auto positive = [](float v) { return std::isfinite(v) && v > 0; };
     auto notNegative = [](float v) { return std::isfinite(v) && v >= 0; };
     if (s.wheels.empty()) return "it has no wheels";
@@ -92,20 +92,20 @@ class Truck::Raycaster : public btVehicleRaycaster {
     eng::phys::RayFilter filter_;
 };
 
-Truck::Truck(World& world, TruckSpec spec, const Pose& pose, std::uint64_t key)
-    : world_(world), spec_(std::move(spec)) {
-    if (std::string problem = check(spec_); !problem.empty())
+Truck::Truck(World& world, TruckDesign design, const Pose& pose, std::uint64_t key)
+    : world_(world), design_(std::move(design)) {
+    if (std::string problem = check(design_); !problem.empty())
         throw std::invalid_argument(fmt::format("truck (key {}): {}", key, problem));
 
     eng::phys::BodyDef def;
     def.kind = BodyKind::Dynamic;
-    def.shapes = spec_.shapes;
+    def.shapes = design_.shapes;
     def.pose = pose;
     def.key = key;
-    def.mass = spec_.mass;
-    def.centerOfMass = spec_.centerOfMass;
-    def.friction = spec_.bodyFriction;
-    def.angularDamping = spec_.angularDamping;
+    def.mass = design_.mass;
+    def.centerOfMass = design_.centerOfMass;
+    def.friction = design_.bodyFriction;
+    def.angularDamping = design_.angularDamping;
     def.allowSleep = false;  // driven by impulses the world's sleep test does not see
     body_ = world_.createBody(def);
 
@@ -116,22 +116,22 @@ Truck::Truck(World& world, TruckSpec spec, const Pose& pose, std::uint64_t key)
     const btTransform chassisFromTruck = truckFromChassis.inverse();
 
     btRaycastVehicle::btVehicleTuning tuning;
-    tuning.m_suspensionStiffness = spec_.suspensionStiffness;
-    tuning.m_suspensionCompression = spec_.suspensionCompressionDamping;
-    tuning.m_suspensionDamping = spec_.suspensionReboundDamping;
-    tuning.m_maxSuspensionTravelCm = spec_.suspensionTravel * 100;
-    tuning.m_frictionSlip = spec_.tireGrip;
-    tuning.m_maxSuspensionForce = spec_.maxSuspensionForce;
+    tuning.m_suspensionStiffness = design_.suspensionStiffness;
+    tuning.m_suspensionCompression = design_.suspensionCompressionDamping;
+    tuning.m_suspensionDamping = design_.suspensionReboundDamping;
+    tuning.m_maxSuspensionTravelCm = design_.suspensionTravel * 100;
+    tuning.m_frictionSlip = design_.tireGrip;
+    tuning.m_maxSuspensionForce = design_.maxSuspensionForce;
 
     raycaster_ = std::make_unique<Raycaster>(world_, body_);
     vehicle_ = std::make_unique<btRaycastVehicle>(tuning, chassis, raycaster_.get());
     // Right, up and forward are the chassis's x, y and z; with the axle along -x the wheels roll along +z.
     vehicle_->setCoordinateSystem(0, 1, 2);
-    for (const WheelSpec& w : spec_.wheels) {
+    for (const WheelDesign& w : design_.wheels) {
         btWheelInfo& info = vehicle_->addWheel(
             chassisFromTruck * eng::phys::toBullet(w.mount), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-            spec_.suspensionRestLength, spec_.wheelRadius, tuning, w.steered);
-        info.m_rollInfluence = spec_.rollInfluence;
+            design_.suspensionRestLength, design_.wheelRadius, tuning, w.steered);
+        info.m_rollInfluence = design_.rollInfluence;
         drivenWheels_ += w.driven;
         brakedWheels_ += w.braked;
     }
@@ -163,32 +163,32 @@ void Truck::stepDrive(float dt) {
     float force = 0;
     if (brake <= 0) {
         if (throttle > 0)
-            force = throttle * spec_.engineForce * governor(vf, spec_.topSpeed, spec_.governorBand);
+            force = throttle * design_.engineForce * governor(vf, design_.topSpeed, design_.governorBand);
         if (throttle < 0)
-            force = throttle * spec_.reverseForce * governor(-vf, spec_.reverseTopSpeed, spec_.governorBand);
+            force = throttle * design_.reverseForce * governor(-vf, design_.reverseTopSpeed, design_.governorBand);
     }
 
-    const float target = -input_.steer * spec_.maxSteerDegrees * eng::kDegToRad;
-    const float turn = spec_.steerDegreesPerSecond * eng::kDegToRad * dt;
+    const float target = -input_.steer * design_.maxSteerDegrees * eng::kDegToRad;
+    const float turn = design_.steerDegreesPerSecond * eng::kDegToRad * dt;
     steering_ += std::clamp(target - steering_, -turn, turn);
 
     int onGround = 0;
     for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
-        const WheelSpec& w = spec_.wheels[static_cast<std::size_t>(i)];
+        const WheelDesign& w = design_.wheels[static_cast<std::size_t>(i)];
         onGround += vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
         vehicle_->applyEngineForce(w.driven ? force / static_cast<float>(drivenWheels_) : 0.0f, i);
         // Bullet takes the brake as the largest impulse a wheel may give in one step.
         vehicle_->setBrake(
-            w.braked ? brake * spec_.brakeForce / static_cast<float>(brakedWheels_) * dt : 0.0f, i);
+            w.braked ? brake * design_.brakeForce / static_cast<float>(brakedWheels_) * dt : 0.0f, i);
         vehicle_->setSteeringValue(w.steered ? steering_ : 0.0f, i);
     }
 
     // Drag and rolling resistance as impulses: a force added here would be cleared before a step used it.
-    btVector3 impulse = v * (-v.length() * spec_.dragCoefficient * dt);
+    btVector3 impulse = v * (-v.length() * design_.dragCoefficient * dt);
     if (onGround > 0 && vf != 0) {
         const float mass = 1.0f / chassis->getInvMass();
         const float weight = mass * world_.gravity().length();
-        const float roll = std::min(spec_.rollingResistance * weight * dt, std::fabs(vf) * mass);
+        const float roll = std::min(design_.rollingResistance * weight * dt, std::fabs(vf) * mass);
         impulse -= fwd * std::copysign(roll, vf);
     }
     chassis->applyCentralImpulse(impulse);
@@ -249,7 +249,7 @@ bool Truck::wheelOnGround(int wheel) const {
 }
 
 Pose Truck::bedPose(float x, float z, float lift) const {
-    const Vec3& c = spec_.bed.topCentre;
+    const Vec3& c = design_.bed.topCentre;
     return pose() * Pose{{c.x + x, c.y + lift, c.z + z}, eng::Quat::identity()};
 }
 

@@ -10,13 +10,13 @@
 //   setEnabled(false) takes it out (it is then not driven either), its events carry the truck's key.
 // - Cargo is never part of the truck: loose dynamic bodies on the bed (see cargo.hpp) that ride on friction.
 // - A Truck must be destroyed before its World; it destroys its body with it.
-// - The truck's frame is that of TruckSpec: +z forward, +y up, +x to the driver's left.
+// - The truck's frame is that of TruckDesign: +z forward, +y up, +x to the driver's left.
 #include <cstdint>
 #include <memory>
 
 #include "engine/physics/world.hpp"
 #include "packages/vehicle/drive_input.hpp"
-#include "packages/vehicle/truck_spec.hpp"
+#include "packages/vehicle/truck_design.hpp"
 
 class btRaycastVehicle;
 
@@ -24,13 +24,13 @@ namespace vehicle {
 
 class Truck {
   public:
-    Truck(eng::phys::World& world, TruckSpec spec, const eng::phys::Pose& pose, std::uint64_t key);
+    Truck(eng::phys::World& world, TruckDesign design, const eng::phys::Pose& pose, std::uint64_t key);
     ~Truck();
     Truck(const Truck&) = delete;
     Truck& operator=(const Truck&) = delete;
 
     eng::phys::BodyId body() const { return body_; }
-    const TruckSpec& spec() const { return spec_; }
+    const TruckDesign& design() const { return design_; }
 
     // Held until changed; clamped into range.
     void setInput(const DriveInput& input) { input_ = input.clamped(); }
@@ -61,7 +61,7 @@ class Truck {
     void stepDrive(float dt);
 
     eng::phys::World& world_;
-    TruckSpec spec_;
+    TruckDesign design_;
     eng::phys::BodyId body_;
     DriveInput input_;
     float steering_ = 0;  // radians, Bullet's sense: positive to the left

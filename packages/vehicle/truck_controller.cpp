@@ -15,7 +15,7 @@ void TruckController::onEnable() {
     eng::PhysicsSystem& physics = eng::physics();
     if (!truck_) {
         const eng::phys::Pose pose{transform().position(), transform().rotation()};
-        truck_ = std::make_unique<Truck>(physics.world(), spec, pose, physics.keyFor(gameObject()));
+        truck_ = std::make_unique<Truck>(physics.world(), design, pose, physics.keyFor(gameObject()));
         physics.adopt(gameObject(), truck_->body());
         controller_.setTruck(truck_.get());
     } else {

@@ -27,7 +27,7 @@ public:
     eng::Ref<eng::UiRect> steeringWheel{"steeringWheel"};  // dragging on it turns it
     eng::RefArray<eng::GameObject> wheels{"wheels"};        // drawn wheels, posed from the vehicle
 
-    TruckSpec spec = standardTruck();
+    TruckDesign design = standardTruck();
 
     Truck* truck() const { return truck_.get(); }
     const VehicleController& controller() const { return controller_; }

@@ -142,7 +142,7 @@ struct DrivingLevel {
     eng::Vec3 onTruck(eng::Vec3 p) const { return rig.truck->transform().inverseTransformPoint(p); }
     bool onBed(const eng::GameObject& crate) const {
         const eng::Vec3 p = onTruck(crate.transform().position());
-        const vehicle::BedSpec& bed = controller->spec.bed;
+        const vehicle::BedDesign& bed = controller->design.bed;
         return std::fabs(p.x - bed.topCentre.x) < bed.halfWidth &&
                std::fabs(p.z - bed.topCentre.z) < bed.halfLength && p.y > bed.topCentre.y;
     }
@@ -223,8 +223,8 @@ struct DrivingLevel {
         // The level's cargo: loose crates on the bed, each a body of its own, hidden until shown.
         cargoSet = &s.create("Cargo1", &truck);
         cargo.clear();
-        const vehicle::CargoSpec crate;
-        const vehicle::BedSpec& bed = controller->spec.bed;
+        const vehicle::CargoDesign crate;
+        const vehicle::BedDesign& bed = controller->design.bed;
         const float xs[2] = {-0.55f, 0.55f}, zs[3] = {2.2f, 1.1f, 0.0f};
         for (int i = 0; i < options.crates; ++i) {
             auto& c = s.create("crate" + std::to_string(i), cargoSet);

@@ -41,7 +41,7 @@ struct Road {
 
     // Two columns of three 0.9 m crates, 0.2 m apart, the front row against the cab.
     void loadSixCrates() {
-        const CargoSpec crate;
+        const CargoDesign crate;
         std::uint64_t key = kFirstCargoKey;
         for (float z : {2.2f, 1.1f, 0.0f})
             for (float x : {-0.55f, 0.55f})
@@ -73,7 +73,7 @@ struct Road {
 
     bool onBed(BodyId crate) const {
         const Vec3 p = local(world.pose(crate)->position);
-        const BedSpec& bed = truck->spec().bed;
+        const BedDesign& bed = truck->design().bed;
         return std::fabs(p.x - bed.topCentre.x) < bed.halfWidth &&
                std::fabs(p.z - bed.topCentre.z) < bed.halfLength && p.y > bed.topCentre.y;
     }

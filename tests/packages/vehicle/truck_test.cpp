@@ -16,7 +16,7 @@ TEST(Truck, StandsOnItsSixWheelsWithItsOriginOnTheRoad) {
     ASSERT_EQ(road.truck->wheelCount(), 6);
     for (int w = 0; w < 6; ++w) {
         EXPECT_TRUE(road.truck->wheelOnGround(w)) << w;
-        EXPECT_NEAR(road.truck->wheelPose(w).position.y, road.truck->spec().wheelRadius, 0.01f) << w;
+        EXPECT_NEAR(road.truck->wheelPose(w).position.y, road.truck->design().wheelRadius, 0.01f) << w;
     }
     const Pose p = road.truck->pose();
     EXPECT_NEAR(p.position.y, 0.0f, 0.03f);
@@ -73,7 +73,7 @@ TEST_P(Turns, SteerTowardsTheDriversSide) {
     EXPECT_GT(moved.dot(c.sideways), 3.0f) << "drifted to the side asked for";
     const float turned = startForward.cross(road.truck->forward()).y;  // positive: turned to the left
     EXPECT_GT(turned * -c.steer, 0.3f) << "and turned that way";
-    EXPECT_NEAR(road.truck->steeringDegrees(), c.steer * road.truck->spec().maxSteerDegrees, 0.01f);
+    EXPECT_NEAR(road.truck->steeringDegrees(), c.steer * road.truck->design().maxSteerDegrees, 0.01f);
 }
 
 // The truck's frame: +z forward, +x to the driver's left. Facing world -x, the driver's left is world +z.
@@ -138,11 +138,11 @@ TEST(Truck, AirDragAndRollingResistanceSlowItWhenLetGo) {
 TEST(Truck, WheelsTurnWithTheSteeringAndRollWithTheRoad) {
     Road road;
     road.drive(1, {0, 0, 1});
-    const float lock = road.truck->spec().maxSteerDegrees;
+    const float lock = road.truck->design().maxSteerDegrees;
     EXPECT_NEAR(road.truck->steeringDegrees(), lock, 0.01f);
     for (int w = 0; w < road.truck->wheelCount(); ++w) {
         const Vec3 rolling = road.truck->wheelPose(w).rotation * Vec3{0, 0, 1};
-        if (road.truck->spec().wheels[static_cast<std::size_t>(w)].steered) {
+        if (road.truck->design().wheels[static_cast<std::size_t>(w)].steered) {
             EXPECT_NEAR(rolling.x, -std::sin(lock * kDegToRad), 0.01f)
                 << "front wheel " << w << " points right";
         } else {
@@ -171,14 +171,14 @@ TEST(Truck, IsNotDrivenWhileHidden) {
     EXPECT_GT(road.truck->forwardSpeed(), 3.0f);
 }
 
-TEST(Truck, ABadSpecIsRefused) {
+TEST(Truck, ABadDesignIsRefused) {
     World world;
-    TruckSpec spec = standardTruck();
-    spec.wheels.clear();
-    EXPECT_THROW(Truck(world, spec, heading(0), 1), std::invalid_argument);
-    spec = standardTruck();
-    spec.topSpeed = -1;
-    EXPECT_THROW(Truck(world, spec, heading(0), 1), std::invalid_argument);
+    TruckDesign design = standardTruck();
+    design.wheels.clear();
+    EXPECT_THROW(Truck(world, design, heading(0), 1), std::invalid_argument);
+    design = standardTruck();
+    design.topSpeed = -1;
+    EXPECT_THROW(Truck(world, design, heading(0), 1), std::invalid_argument);
     EXPECT_EQ(world.bodyCount(), 0u);
 }
 

@@ -9,7 +9,7 @@
 
 namespace vehicle {
 
-struct WheelSpec {
+struct WheelDesign {
     eng::Vec3 mount;  // where the suspension meets the body, in the truck's frame
     bool steered = false;
     bool driven = false;
@@ -17,16 +17,16 @@ struct WheelSpec {
 };
 
 // The flat top of the cargo bed, in the truck's frame.
-struct BedSpec {
+struct BedDesign {
     eng::Vec3 topCentre;
     float halfWidth = 1;   // across (x)
     float halfLength = 1;  // along (z)
 };
 
-struct TruckSpec {
+struct TruckDesign {
     // Body: chassis, cab and bed as shapes of one rigid body.
     std::vector<eng::phys::ShapeDef> shapes;
-    BedSpec bed;
+    BedDesign bed;
     float mass = 3000;          // kg
     eng::Vec3 centerOfMass;     // set low, as the ballast of a real truck would
     float bodyFriction = 0.6f;  // of the bed and body against what rides on them or hits them
@@ -34,7 +34,7 @@ struct TruckSpec {
 
     // Wheels and suspension. Suspension stiffness and damping are per kilogram of the body, as Bullet's
     // raycast vehicle takes them.
-    std::vector<WheelSpec> wheels;
+    std::vector<WheelDesign> wheels;
     float wheelRadius = 0.5f;
     float wheelWidth = 0.4f;  // for drawing only
     float suspensionRestLength = 0.4f;
@@ -62,6 +62,6 @@ struct TruckSpec {
 };
 
 // The game's truck: six wheels, the front pair steered, the four at the back driven.
-TruckSpec standardTruck();
+TruckDesign standardTruck();
 
 }  // namespace vehicle

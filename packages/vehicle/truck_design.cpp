@@ -1,11 +1,11 @@
-#include "packages/vehicle/truck_spec.hpp"
+#include "packages/vehicle/truck_design.hpp"
 
 namespace vehicle {
 
-TruckSpec standardTruck() {
+TruckDesign standardTruck() {
     using eng::phys::BoxShape;
     using eng::phys::Pose;
-    TruckSpec s;
+    TruckDesign s;
     auto at = [](float x, float y, float z) { return Pose{{x, y, z}, eng::Quat::identity()}; };
     s.shapes = {
         {BoxShape{{1.05f, 0.2f, 3.5f}}, at(0, 0.85f, 0)},     // frame, 0.65..1.05 above the road
