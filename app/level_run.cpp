@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/game_setup.hpp"
 #include "game/frontend/main_menu.hpp"
 #include "game/level/player_script.hpp"
 #include "game/state/cross_scene.hpp"
@@ -16,6 +17,17 @@ void chooseLevel(eng::Application& app, int level, int truck) {
     const float v = eng::audio().volume();
     if (v == 0.0f) MainMenu::soundNo = 0;
     if (v == 1.0f) MainMenu::soundNo = 1;
+}
+
+void startRun(eng::Application& app, int level, int truck, LevelResult& result) {
+    if (level > 0) {
+        makeAdManager(app);
+        chooseLevel(app, level, truck);
+        app.start(scenes::GameplayScene);
+        result.check(app);
+    } else {
+        app.start(scenes::SplashScene);
+    }
 }
 
 std::optional<std::string> LevelResult::check(eng::Application& app) {

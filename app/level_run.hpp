@@ -32,4 +32,8 @@ private:
 // Sets the cross-scene state the path through the splash and the menu would have left.
 void chooseLevel(eng::Application& app, int level, int truck);
 
+// Starts a run: straight into the level (level > 0) with the ad manager the splash would have made, or
+// from the splash scene. `result` starts counting the level's time.
+void startRun(eng::Application& app, int level, int truck, LevelResult& result);
+
 }  // namespace hr

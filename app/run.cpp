@@ -54,14 +54,7 @@ struct Options {
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
 int runHeadless(const Options& o) {
     const auto started = std::chrono::steady_clock::now();
-    if (o.scenes == "game") {
-        try {
-            content::loadLevels();
-        } catch (const content::LevelFileError& e) {
-            std::fprintf(stderr, "haulroad: %s\n", e.what());
-            return 1;
-        }
-    }
+    if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
     eng::AppConfig cfg;
     cfg.logEcho = o.stats ? nullptr : stdout;
     eng::Application app(cfg);
@@ -93,14 +86,7 @@ int runHeadless(const Options& o) {
     RunStats stats;
     LevelResult result(o.level);
     Autopilot pilot;
-    if (o.level > 0) {
-        makeAdManager(app);
-        chooseLevel(app, o.level, o.truck);
-        app.start(scenes::GameplayScene);
-        result.check(app);
-    } else {
-        app.start(scenes::SplashScene);
-    }
+    startRun(app, o.level, o.truck, result);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
     for (long i = 0; (o.frames < 0 || i < o.frames) && !app.quitRequested(); ++i) {
@@ -155,14 +141,7 @@ int runScenarioFile(const Options& o) {
                      error.c_str());
         return 2;
     }
-    if (o.scenes == "game") {
-        try {
-            content::loadLevels();
-        } catch (const content::LevelFileError& e) {
-            std::fprintf(stderr, "haulroad: %s\n", e.what());
-            return 1;
-        }
-    }
+    if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
     eng::Log storeLog;
     std::string storeError;
     auto store = openStore(o.dataDir.empty() ? std::string() : o.dataDir, storeLog, storeError);

@@ -166,12 +166,7 @@ int runWindowed(const WindowRunOptions& o) {
     auto art = std::async(std::launch::async, [] { (void)content::assets(); });
     auto sounds = std::async(std::launch::async, [] { return sound::SoundBank::synthesizeAll(); });
 
-    try {
-        content::loadLevels();
-    } catch (const content::LevelFileError& e) {
-        std::fprintf(stderr, "haulroad: %s\n", e.what());
-        return 1;
-    }
+    if (!loadLevelsOrSay()) return 1;
 
     std::string error;
     std::unique_ptr<sdlgl::Window> window = openWindow(o, error);
@@ -234,14 +229,7 @@ int runWindowed(const WindowRunOptions& o) {
     RunStats stats;
     LevelResult result(o.level);
     Autopilot pilot;
-    if (o.level > 0) {
-        makeAdManager(app);
-        chooseLevel(app, o.level, o.truck);
-        app.start(scenes::GameplayScene);
-        result.check(app);
-    } else {
-        app.start(scenes::SplashScene);
-    }
+    startRun(app, o.level, o.truck, result);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
 
