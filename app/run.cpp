@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/autopilot.hpp"
@@ -15,6 +16,7 @@
 #include "app/soak.hpp"
 #include "app/sample_scenes.hpp"
 #include "app/stats.hpp"
+#include "app/temp_dir.hpp"
 #include "content/levels.hpp"
 #include "packages/ads/config.hpp"
 #include "game/state/cross_scene.hpp"
@@ -142,17 +144,28 @@ int runScenarioFile(const Options& o) {
         return 2;
     }
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
-    eng::Log storeLog;
-    std::string storeError;
-    auto store = openStore(o.dataDir.empty() ? std::string() : o.dataDir, storeLog, storeError);
-    scenario::RunSetup setup;
-    if (!o.dataDir.empty()) {
-        if (!store) {
-            std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
+    // A scenario never touches the player's store: without --data-dir its settings live in a folder of its
+    // own, shared by its runs and removed at the end.
+    std::optional<TempDir> ownDir;
+    std::string dataDir = o.dataDir;
+    if (dataDir.empty()) {
+        ownDir.emplace("haulroad-scenario-");
+        if (!ownDir->ok()) {
+            std::fprintf(stderr, "haulroad: the settings store: %s\n", ownDir->error().c_str());
             return 1;
         }
-        setup.store = store.get();
+        dataDir = ownDir->path().string();
     }
+    eng::Log storeLog;
+    std::string storeError;
+    auto store = openStore(dataDir, storeLog, storeError);
+    if (!store) {
+        std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
+        return 1;
+    }
+    scenario::RunSetup setup;
+    setup.store = store.get();
+    setup.storeLog = &storeLog;
     setup.registerScenes = [&o](eng::Application& app) {
         if (o.scenes == "sample") {
             registerSampleScenes(app);
