@@ -250,6 +250,7 @@ int runWindowed(const WindowRunOptions& o) {
     long frame = 0;
     for (; o.frames < 0 || frame < o.frames; ++frame) {
         const auto t0 = Clock::now();
+        if (o.beforeFrame) o.beforeFrame(app, frame);
         bool open = true;
         open = window->pumpEvents([&](const SDL_Event& e) {
             int w = 0, h = 0;
