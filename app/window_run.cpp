@@ -127,6 +127,14 @@ std::unique_ptr<sdlgl::Window> openWindow(const WindowRunOptions& o, std::string
 
 }  // namespace
 
+eng::AppConfig windowedConfig() {
+    eng::AppConfig c;
+    c.maxFrameDelta = 0.1;
+    c.loadFrames = 2;
+    c.loadFrameDelta = 1.0 / 60.0;
+    return c;
+}
+
 bool pauseForFocusLoss(eng::Application& app) {
     if (!app.hasActiveScene() || app.activeSceneIndex() != scenes::GameplayScene || app.timeScale() <= 0) return false;
     if (auto* ads = app.system<ads::AdsSystem>(); ads != nullptr && ads->fullScreenUp()) return false;
@@ -180,7 +188,7 @@ int runWindowed(const WindowRunOptions& o) {
         return 1;
     }
 
-    eng::AppConfig cfg;
+    eng::AppConfig cfg = windowedConfig();
     cfg.logEcho = o.stats ? nullptr : stdout;
     eng::Application app(cfg);
     renderer->setLog([&app](std::string_view s) { app.log().error(std::string(s)); });
@@ -255,7 +263,8 @@ int runWindowed(const WindowRunOptions& o) {
         bridge.builder().setFocus(input.focus());
         if (o.autopilot) pilot.beforeFrame(app);
         if (!o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1) bridge.requestCapture();
-        app.frame(frame == 0 || o.fixedStep ? 1.0 / 60.0 : dt);
+        // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig).
+        app.frame(o.fixedStep ? 1.0 / 60.0 : dt);
         window->swap();
         if (firstFrameMs < 0) firstFrameMs = msSince(started);
         stats.frame(std::chrono::duration<double>(Clock::now() - t0).count());

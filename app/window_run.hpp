@@ -1,6 +1,7 @@
 #pragma once
 // The game in a window: SDL2 and OpenGL drawing, SDL2_mixer sound, mouse, touch, keyboard and gamepad
-// input, at real frame times (the engine clamps a long frame to 1/3 s).
+// input, at real frame times (the engine holds a long frame to a tenth of a second, and the first frames
+// of each scene to a nominal sixtieth).
 #include <string>
 
 #include "engine/engine.hpp"
@@ -22,6 +23,13 @@ struct WindowRunOptions {
     // of the game on any machine (screenshots, smoke runs).
     bool fixedStep = false;
 };
+
+// The clocks of a windowed run, which advance by real frame times: one frame advances the game at most a
+// tenth of a second, which keeps real time down to ten frames a second, costs the countdown at most that
+// for any hitch, and holds a frame to five physics steps, so one slow frame does not make the next one
+// slower; the first two frames of each scene (the load, then the first drawing of its art) advance a
+// nominal sixtieth each, so a level, restarted or not, starts its countdown at its full limit.
+eng::AppConfig windowedConfig();
 
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
 // was completed and 3 when it failed; 1 when the window or the game cannot start.

@@ -112,6 +112,7 @@ void Application::doLoad(int index) {
         async_.reset();
     }
     ++sceneLoads_;
+    framesSinceLoad_ = 0;
     active_ = std::make_unique<Scene>(*this, index, it->second.name);
     it->second.build(*active_);
     // All creations run before any start-up: start-ups wait for the next frame.
@@ -318,8 +319,12 @@ std::size_t Application::liveObjects() const {
 // ---- the frame ----
 
 void Application::frame(double unscaledDelta) {
-    if (unscaledDelta < 0) unscaledDelta = 0;
+    if (!(unscaledDelta >= 0)) unscaledDelta = 0;  // also a delta that is not a number
     if (unscaledDelta > config_.maxFrameDelta) unscaledDelta = config_.maxFrameDelta;
+    if (framesSinceLoad_ < config_.loadFrames) {
+        ++framesSinceLoad_;
+        if (unscaledDelta > config_.loadFrameDelta) unscaledDelta = config_.loadFrameDelta;
+    }
     inFrame_ = true;
     time_.frameCount++;
     time_.unscaledDeltaTime = static_cast<float>(unscaledDelta);
