@@ -1,10 +1,8 @@
 #include "app/run.hpp"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,6 +21,7 @@
 #include "app/scenario/game_extensions.hpp"
 #include "content/scenes.hpp"
 #include "engine/engine.hpp"
+#include "engine/platform/file_text.hpp"
 #ifdef HR_HAVE_WINDOW
 #include "app/window_run.hpp"
 #endif
@@ -30,6 +29,9 @@
 namespace hr {
 
 namespace {
+
+// Far more than any scenario needs: a step is one short line.
+constexpr std::size_t kMaxScenarioBytes = 16u << 20;
 
 struct Options {
     bool headless = false;
@@ -119,30 +121,15 @@ int runHeadless(const Options& o) {
     return app.exitStatus();
 }
 
-// The whole file, or false with the system's reason in `error`.
-bool readFile(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    char buf[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) error = std::strerror(err);
-    return !failed;
-}
-
 int runScenarioFile(const Options& o) {
-    std::string text, error;
-    if (!readFile(o.scenario, text, error)) {
-        std::fprintf(stderr, "haulroad: cannot read the scenario '%s': %s\n", o.scenario.c_str(),
-                     error.c_str());
+    // Named on the command line, so a pipe is read like a file; the cap keeps /dev/zero from eating memory.
+    const eng::FileText file = eng::readFileText(o.scenario, kMaxScenarioBytes, eng::SpecialFiles::Read);
+    if (!file.ok()) {
+        const std::string why = file.status == eng::FileText::Status::TooLarge ? "it " + file.error : file.error;
+        std::fprintf(stderr, "haulroad: cannot read the scenario '%s': %s\n", o.scenario.c_str(), why.c_str());
         return 2;
     }
+    const std::string& text = file.text;
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
     // A scenario never touches the player's store: without --data-dir its settings live in a folder of its
     // own, shared by its runs and removed at the end.
