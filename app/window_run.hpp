@@ -2,6 +2,7 @@
 // The game in a window: SDL2 and OpenGL drawing, SDL2_mixer sound, mouse, touch, keyboard and gamepad
 // input, at real frame times (the engine clamps a long frame to 1/3 s).
 #include <string>
+#include <vector>
 
 #include "engine/engine.hpp"
 
@@ -17,10 +18,13 @@ struct WindowRunOptions {
     bool stats = false;      // figures at exit instead of the log
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
     int width = 1280, height = 720;
+    bool exactSize = false;  // false: the size is shrunk to fit the display's usable bounds
     bool vsync = true;
     // The game's clock advances 1/60 s a frame whatever the real time took: frame N shows the same moment
     // of the game on any machine (screenshots, smoke runs).
     bool fixedStep = false;
+    // "N:KEY" presses a key (SDL's name for it) for frame N; "N:shot:FILE" writes frame N as a PNG.
+    std::vector<std::string> at;
 };
 
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
