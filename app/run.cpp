@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "app/autopilot.hpp"
@@ -49,7 +50,25 @@ struct Options {
     std::string screenshot;
     bool noVsync = false;
     bool fixedStep = false;
+    std::string renderScale = "auto";
 };
+
+// --render-scale: "auto", or a fixed fraction of the window from the renderer's lowest to 1.
+bool parseRenderScale(const std::string& text, float& scale) {
+    if (text == "auto") {
+        scale = 0;
+        return true;
+    }
+    try {
+        std::size_t used = 0;
+        const float v = std::stof(text, &used);
+        if (used != text.size() || !(v >= 0.25f && v <= 1.0f)) return false;
+        scale = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
 int runHeadless(const Options& o) {
@@ -235,6 +254,11 @@ int runMain(int argc, char** argv) {
     cli.add_flag("--fixed-step", o.fixedStep,
                  "with a window: the game's clock advances 1/60 s a frame whatever the real time, so frame N "
                  "shows the same moment on any machine (screenshots, smoke runs)");
+    cli.add_option("--render-scale", o.renderScale,
+                   "with a window: the 3D scene's resolution as a fraction of the window's, 0.25 to 1, or 'auto' "
+                   "(the default): lowered while frames miss 60 a second, and from 0.75 on a software renderer; "
+                   "the interface is always drawn at full resolution. With --fixed-step, 'auto' is 1")
+        ->type_name("S");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -244,6 +268,12 @@ int runMain(int argc, char** argv) {
     }
     if (o.frames < -1) {
         std::fprintf(stderr, "haulroad: --frames must be 0 or more\n");
+        return 2;
+    }
+    [[maybe_unused]] float sceneScale = 0;  // only a window has a scene to scale
+    if (!parseRenderScale(o.renderScale, sceneScale)) {
+        std::fprintf(stderr, "haulroad: --render-scale must be 'auto' or a number from 0.25 to 1, not '%s'\n",
+                     o.renderScale.c_str());
         return 2;
     }
     if (o.soakRestarts >= 0) {
@@ -274,6 +304,7 @@ int runMain(int argc, char** argv) {
         w.screenshot = o.screenshot;
         w.vsync = !o.noVsync;
         w.fixedStep = o.fixedStep;
+        w.sceneScale = sceneScale;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;

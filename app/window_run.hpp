@@ -21,6 +21,8 @@ struct WindowRunOptions {
     // The game's clock advances 1/60 s a frame whatever the real time took: frame N shows the same moment
     // of the game on any machine (screenshots, smoke runs).
     bool fixedStep = false;
+    // The 3D scene's resolution scale, 0.25 to 1; 0 adapts it to the frame time (Renderer::setSceneScale).
+    float sceneScale = 0;
 };
 
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
