@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/autopilot.hpp"
@@ -55,6 +56,7 @@ struct Options {
     bool fixedStep = false;
     std::vector<std::string> at;  // FRAME:WHAT, for the windowed run
     std::string window;  // WxH, empty: the default size fitted to the display
+    std::string renderScale = "auto";
 };
 
 // "1280x720" into its two numbers; false for anything else.
@@ -67,6 +69,23 @@ bool parseWindowSize(const std::string& s, int& w, int& h) {
         return out >= 1;
     };
     return number(s.substr(0, x), w) && number(s.substr(x + 1), h);
+}
+
+// --render-scale: "auto", or a fixed fraction of the window from the renderer's lowest to 1.
+bool parseRenderScale(const std::string& text, float& scale) {
+    if (text == "auto") {
+        scale = 0;
+        return true;
+    }
+    try {
+        std::size_t used = 0;
+        const float v = std::stof(text, &used);
+        if (used != text.size() || !(v >= 0.25f && v <= 1.0f)) return false;
+        scale = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
@@ -258,6 +277,11 @@ int runMain(int argc, char** argv) {
                    "(N:Tab, N:Return, N:Escape, N:Left, ...: SDL's key names) or write a screenshot of that "
                    "frame (N:shot:FILE); may be given many times")
         ->type_name("N:WHAT");
+    cli.add_option("--render-scale", o.renderScale,
+                   "with a window: the 3D scene's resolution as a fraction of the window's, 0.25 to 1, or 'auto' "
+                   "(the default): lowered while frames miss 60 a second, and from 0.75 on a software renderer; "
+                   "the interface is always drawn at full resolution. With --fixed-step, 'auto' is 1")
+        ->type_name("S");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -267,6 +291,12 @@ int runMain(int argc, char** argv) {
     }
     if (o.frames < -1) {
         std::fprintf(stderr, "haulroad: --frames must be 0 or more\n");
+        return 2;
+    }
+    [[maybe_unused]] float sceneScale = 0;  // only a window has a scene to scale
+    if (!parseRenderScale(o.renderScale, sceneScale)) {
+        std::fprintf(stderr, "haulroad: --render-scale must be 'auto' or a number from 0.25 to 1, not '%s'\n",
+                     o.renderScale.c_str());
         return 2;
     }
     if (o.soakRestarts >= 0) {
@@ -307,6 +337,7 @@ int runMain(int argc, char** argv) {
             }
             w.exactSize = true;
         }
+        w.sceneScale = sceneScale;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;

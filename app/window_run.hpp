@@ -30,6 +30,8 @@ struct WindowRunOptions {
     std::function<void(eng::Application&, long frame)> beforeFrame;
     // "N:KEY" presses a key (SDL's name for it) for frame N; "N:shot:FILE" writes frame N as a PNG.
     std::vector<std::string> at;
+    // The 3D scene's resolution scale, 0.25 to 1; 0 adapts it to the frame time (Renderer::setSceneScale).
+    float sceneScale = 0;
 };
 
 // The clocks of a windowed run, which advance by real frame times: one frame advances the game at most a
