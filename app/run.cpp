@@ -49,6 +49,7 @@ struct Options {
     std::string screenshot;
     bool noVsync = false;
     bool fixedStep = false;
+    std::string record;
 };
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
@@ -235,6 +236,10 @@ int runMain(int argc, char** argv) {
     cli.add_flag("--fixed-step", o.fixedStep,
                  "with a window: the game's clock advances 1/60 s a frame whatever the real time, so frame N "
                  "shows the same moment on any machine (screenshots, smoke runs)");
+    cli.add_option("--record", o.record,
+                   "with a window: writes what the player did, with the frame times the window had, as a "
+                   "scenario that replays the run headless")
+        ->type_name("FILE");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -260,6 +265,10 @@ int runMain(int argc, char** argv) {
         m.config = o.config;
         return runMonkey(m);
     }
+    if (!o.scenario.empty() && !o.record.empty()) {
+        std::fprintf(stderr, "haulroad: --record records a run in a window; a scenario is already a recording\n");
+        return 2;
+    }
     if (!o.scenario.empty()) return runScenarioFile(o);
     if (!o.headless) {
 #ifdef HR_HAVE_WINDOW
@@ -274,6 +283,7 @@ int runMain(int argc, char** argv) {
         w.screenshot = o.screenshot;
         w.vsync = !o.noVsync;
         w.fixedStep = o.fixedStep;
+        w.record = o.record;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;
@@ -286,6 +296,10 @@ int runMain(int argc, char** argv) {
     }
     if (!o.screenshot.empty()) {
         std::fprintf(stderr, "haulroad: --screenshot needs a window (leave out --headless)\n");
+        return 2;
+    }
+    if (!o.record.empty()) {
+        std::fprintf(stderr, "haulroad: --record needs a window (leave out --headless)\n");
         return 2;
     }
     // A headless run without an end of its own stops after ten seconds of frames; a level driven by the

@@ -3,6 +3,7 @@
 // input, at real frame times (the engine clamps a long frame to 1/3 s).
 #include <string>
 
+#include "app/focus_pause.hpp"
 #include "engine/engine.hpp"
 
 namespace hr {
@@ -21,16 +22,14 @@ struct WindowRunOptions {
     // The game's clock advances 1/60 s a frame whatever the real time took: frame N shows the same moment
     // of the game on any machine (screenshots, smoke runs).
     bool fixedStep = false;
+    // Writes what the player did, with the frame times the window had, as a scenario (empty: no recording).
+    std::string record;
 };
 
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
 // was completed and 3 when it failed; 1 when the window or the game cannot start.
 int runWindowed(const WindowRunOptions& options);
 
-// What the window does when it loses the focus: in a level whose time runs, the pause button's effects
-// (the click, time stopped, the pause panel), without the interstitial that a press of the button asks
-// for. Only when the pause button could be pressed now (shown, not covered, no full-screen ad up).
-// Returns whether it paused.
-bool pauseForFocusLoss(eng::Application& app);
+
 
 }  // namespace hr
