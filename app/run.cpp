@@ -23,6 +23,8 @@
 #include "engine/engine.hpp"
 #ifdef HR_HAVE_WINDOW
 #include "app/window_run.hpp"
+#include "app/window_shot.hpp"
+#include "content/assets.hpp"
 #endif
 
 namespace hr {
@@ -166,11 +168,33 @@ int runScenarioFile(const Options& o) {
     };
     setup.frameTime = o.frameTime;
     setup.maxFrames = o.frames;
+    // The picture of how the scenario ends: the art is made for drawing (it changes none of the game), and
+    // the window outlives the run that it drew.
+    bool shotFailed = false;
+#ifdef HR_HAVE_WINDOW
+    WindowShot shot;
+    if (!o.screenshot.empty()) {
+        content::generateAssetData(true);
+        setup.atEnd = [&](eng::Application& app) {
+            std::string why;
+            if (!shot.take(app, o.screenshot, why)) {
+                std::fprintf(stderr, "haulroad: cannot write the screenshot '%s': %s\n", o.screenshot.c_str(),
+                             why.c_str());
+                shotFailed = true;
+            }
+        };
+    }
+#else
+    if (!o.screenshot.empty()) {
+        std::fprintf(stderr, "haulroad: --screenshot needs the window, and this build has none\n");
+        return 2;
+    }
+#endif
     const scenario::Extensions ext = scenario::gameExtensions();
     std::fflush(stdout);
     const int status = scenario::runScenario(text, o.scenario, std::move(setup), ext, std::cout, std::cerr);
     std::cout.flush();
-    return status;
+    return status == 0 && shotFailed ? 1 : status;
 }
 
 std::string scenarioStepsHelp() {
@@ -230,7 +254,8 @@ int runMain(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(0, 100000));
     cli.add_option("--screenshot", o.screenshot,
-                   "with a window: writes a PNG of the last frame (of frame N with --frames N)")
+                   "with a window: writes a PNG of the last frame (of frame N with --frames N); with --scenario: "
+                   "of how the scenario ends, drawn in a hidden window")
         ->type_name("FILE");
     cli.add_flag("--no-vsync", o.noVsync, "with a window: draws frames as fast as it can, not at the screen's rate");
     cli.add_flag("--fixed-step", o.fixedStep,

@@ -133,6 +133,12 @@ int Runner::run(const Script& script, std::string_view source) {
         err_ << "haulroad: " << e.what() << '\n';
         return 1;
     }
+    const int status = runSteps(script, source);
+    if (setup_.atEnd && app_) setup_.atEnd(*app_);
+    return status;
+}
+
+int Runner::runSteps(const Script& script, std::string_view source) {
     for (std::size_t i = 0; i < script.steps.size(); ++i) {
         const Step& step = script.steps[i];
         const StepDef* def = ext_.steps().find(step.word);

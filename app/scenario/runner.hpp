@@ -62,6 +62,8 @@ struct RunSetup {
     long maxFrames = -1;
     // The settings store every run uses; it outlives the runs. nullptr: the runner keeps one in memory.
     eng::Prefs* store = nullptr;
+    // Called with the last run once the steps are over (however they ended), before it is torn down.
+    std::function<void(eng::Application&)> atEnd;
 };
 
 class Runner {
@@ -99,6 +101,7 @@ class Runner {
   private:
     enum class Stop { None, Quit, FrameLimit };
     void startRun(const RunHook& start = {});
+    int runSteps(const Script& script, std::string_view source);
     void frame(double dt);
 
     RunSetup setup_;
