@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/autopilot.hpp"
+#include "app/scenario/recorded_steps.hpp"
 #include "app/scenario/runner.hpp"
 #include "packages/ads/ads_system.hpp"
 #include "packages/vehicle/truck_controller.hpp"
@@ -46,6 +47,7 @@ Extensions gameExtensions() {
             for (const auto& c : a->takeCalls()) calls.push_back(c.text());
         return calls;
     });
+    addRecordedSteps(ext);
     return ext;
 }
 
