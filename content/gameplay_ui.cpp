@@ -143,7 +143,7 @@ void hudDriving(eng::GameObject& hud, GameplayUi& g) {
 }
 
 void missionPanel(eng::GameObject& canvas, GameplayUi& g) {
-    eng::Image& panel = ui::panel(canvas, "TextPanel", Box::at(640, 350, 700, 360));
+    eng::Image& panel = ui::panel(canvas, "TextPanel", Box::centred(640, 350, 700, 360));
     g.textPanel = &panel.gameObject();
     ui::text(panel.gameObject(), "Heading", "MISSION", Box::anchored(kTopLeft, {150, 46}, 220, 44), 30,
              eng::TextAlign::Left, ui::palette::accent, true);
@@ -160,7 +160,8 @@ void missionPanel(eng::GameObject& canvas, GameplayUi& g) {
 // A panel over the whole screen: a dimmed cover that takes every press, with a card in the middle.
 eng::GameObject& coveringPanel(eng::GameObject& canvas, const char* name, const Box& card) {
     eng::GameObject& panel = ui::cover(canvas, name).gameObject();
-    ui::panel(panel, "Card", card);
+    // Opaque, so nothing of the HUD beneath (the finish bar, the counters) reads through it.
+    ui::panel(panel, "Card", card, ui::palette::cardOpaque);
     return panel;
 }
 
@@ -192,42 +193,42 @@ void keyLegend(eng::GameObject& panel, GameplayUi& g) {
 }
 
 void pausePanel(eng::GameObject& canvas, GameplayUi& g) {
-    eng::GameObject& panel = coveringPanel(canvas, "PausePanel", Box::at(640, 330, 520, 470));
-    ui::text(panel, "Heading", "PAUSED", Box::at(640, 160, 440, 60), 48, eng::TextAlign::Center, ui::palette::text,
+    eng::GameObject& panel = coveringPanel(canvas, "PausePanel", Box::centred(640, 330, 520, 470));
+    ui::text(panel, "Heading", "PAUSED", Box::centred(640, 160, 440, 60), 48, eng::TextAlign::Center, ui::palette::text,
              true);
-    g.resume = &ui::button(panel, "Resume", "RESUME", Box::at(640, 265, 360, 96), Look::Success);
-    g.pauseRestart = &ui::button(panel, "Restart", "RESTART", Box::at(640, 381, 360, 96), Look::Secondary);
-    g.pauseMenu = &ui::button(panel, "Menu", "MENU", Box::at(640, 497, 360, 96), Look::Danger);
+    g.resume = &ui::button(panel, "Resume", "RESUME", Box::centred(640, 265, 360, 96), Look::Success);
+    g.pauseRestart = &ui::button(panel, "Restart", "RESTART", Box::centred(640, 381, 360, 96), Look::Secondary);
+    g.pauseMenu = &ui::button(panel, "Menu", "MENU", Box::centred(640, 497, 360, 96), Look::Danger);
     keyLegend(panel, g);
     g.pausePanel = &panel;
     panel.setActive(false);
 }
 
 void failPanel(eng::GameObject& canvas, GameplayUi& g) {
-    eng::GameObject& panel = coveringPanel(canvas, "LevelFailPanel", Box::at(640, 330, 780, 460));
-    ui::text(panel, "Heading", "LEVEL FAILED", Box::at(640, 165, 700, 64), 52, eng::TextAlign::Center,
+    eng::GameObject& panel = coveringPanel(canvas, "LevelFailPanel", Box::centred(640, 330, 780, 460));
+    ui::text(panel, "Heading", "LEVEL FAILED", Box::centred(640, 165, 700, 64), 52, eng::TextAlign::Center,
              ui::palette::bad, true);
     // The reason in large type: what happened, in the game's own words.
-    g.levelFailReason = &ui::text(panel, "Reason", "", Box::at(640, 248, 700, 84), 34, eng::TextAlign::Center,
+    g.levelFailReason = &ui::text(panel, "Reason", "", Box::centred(640, 248, 700, 84), 34, eng::TextAlign::Center,
                                   ui::palette::text, true);
     // The seconds before the failure, watched again: above the two ways out, so neither moves.
-    g.failWatch = &ui::button(panel, "WatchAgain", "WATCH AGAIN", Box::at(640, 343, 340, 96), Look::Primary);
+    g.failWatch = &ui::button(panel, "WatchAgain", "WATCH AGAIN", Box::centred(640, 343, 340, 96), Look::Primary);
     ui::captionOf(*g.failWatch).fontSize = 28;
-    g.failRestart = &ui::button(panel, "Restart", "RESTART", Box::at(500, 455, 250, 96), Look::Secondary);
-    g.failMenu = &ui::button(panel, "Menu", "MENU", Box::at(780, 455, 250, 96), Look::Danger);
+    g.failRestart = &ui::button(panel, "Restart", "RESTART", Box::centred(500, 455, 250, 96), Look::Secondary);
+    g.failMenu = &ui::button(panel, "Menu", "MENU", Box::centred(780, 455, 250, 96), Look::Danger);
     g.levelFailPanel = &panel;
     panel.setActive(false);
 }
 
 void completePanel(eng::GameObject& canvas, GameplayUi& g) {
-    eng::GameObject& panel = coveringPanel(canvas, "LevelCompletePanel", Box::at(640, 330, 780, 460));
-    ui::text(panel, "Heading", "LEVEL COMPLETE", Box::at(640, 165, 700, 64), 52, eng::TextAlign::Center,
+    eng::GameObject& panel = coveringPanel(canvas, "LevelCompletePanel", Box::centred(640, 330, 780, 460));
+    ui::text(panel, "Heading", "LEVEL COMPLETE", Box::centred(640, 165, 700, 64), 52, eng::TextAlign::Center,
              ui::palette::good, true);
-    ui::text(panel, "Note", "The load arrived safely.", Box::at(640, 225, 700, 40), 28, eng::TextAlign::Center,
+    ui::text(panel, "Note", "The load arrived safely.", Box::centred(640, 225, 700, 40), 28, eng::TextAlign::Center,
              ui::palette::textDim);
-    g.completeNext = &ui::button(panel, "Next", "NEXT", Box::at(640, 330, 360, 100), Look::Success);
-    g.completeRestart = &ui::button(panel, "Restart", "RESTART", Box::at(500, 465, 250, 96), Look::Secondary);
-    g.completeMenu = &ui::button(panel, "Menu", "MENU", Box::at(780, 465, 250, 96), Look::Danger);
+    g.completeNext = &ui::button(panel, "Next", "NEXT", Box::centred(640, 330, 360, 100), Look::Success);
+    g.completeRestart = &ui::button(panel, "Restart", "RESTART", Box::centred(500, 465, 250, 96), Look::Secondary);
+    g.completeMenu = &ui::button(panel, "Menu", "MENU", Box::centred(780, 465, 250, 96), Look::Danger);
     g.levelCompletePanel = &panel;
     panel.setActive(false);
 }
