@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/autopilot.hpp"
@@ -53,7 +54,39 @@ struct Options {
     std::string screenshot;
     bool noVsync = false;
     bool fixedStep = false;
+    std::vector<std::string> at;  // FRAME:WHAT, for the windowed run
+    std::string window;  // WxH, empty: the default size fitted to the display
+    std::string renderScale = "auto";
 };
+
+// "1280x720" into its two numbers; false for anything else.
+bool parseWindowSize(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
+    auto number = [](const std::string& t, int& out) {
+        if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        out = std::stoi(t);
+        return out >= 1;
+    };
+    return number(s.substr(0, x), w) && number(s.substr(x + 1), h);
+}
+
+// --render-scale: "auto", or a fixed fraction of the window from the renderer's lowest to 1.
+bool parseRenderScale(const std::string& text, float& scale) {
+    if (text == "auto") {
+        scale = 0;
+        return true;
+    }
+    try {
+        std::size_t used = 0;
+        const float v = std::stof(text, &used);
+        if (used != text.size() || !(v >= 0.25f && v <= 1.0f)) return false;
+        scale = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
 int runHeadless(const Options& o) {
@@ -235,6 +268,20 @@ int runMain(int argc, char** argv) {
     cli.add_flag("--fixed-step", o.fixedStep,
                  "with a window: the game's clock advances 1/60 s a frame whatever the real time, so frame N "
                  "shows the same moment on any machine (screenshots, smoke runs)");
+    cli.add_option("--window", o.window,
+                   "with a window: its size in pixels, exactly (default: 1280x720, made smaller where the "
+                   "display is smaller)")
+        ->type_name("WxH");
+    cli.add_option("--at", o.at,
+                   "with a window, for smoke runs and bug reports: at frame N, press a key for one frame "
+                   "(N:Tab, N:Return, N:Escape, N:Left, ...: SDL's key names) or write a screenshot of that "
+                   "frame (N:shot:FILE); may be given many times")
+        ->type_name("N:WHAT");
+    cli.add_option("--render-scale", o.renderScale,
+                   "with a window: the 3D scene's resolution as a fraction of the window's, 0.25 to 1, or 'auto' "
+                   "(the default): lowered while frames miss 60 a second, and from 0.75 on a software renderer; "
+                   "the interface is always drawn at full resolution. With --fixed-step, 'auto' is 1")
+        ->type_name("S");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -244,6 +291,12 @@ int runMain(int argc, char** argv) {
     }
     if (o.frames < -1) {
         std::fprintf(stderr, "haulroad: --frames must be 0 or more\n");
+        return 2;
+    }
+    [[maybe_unused]] float sceneScale = 0;  // only a window has a scene to scale
+    if (!parseRenderScale(o.renderScale, sceneScale)) {
+        std::fprintf(stderr, "haulroad: --render-scale must be 'auto' or a number from 0.25 to 1, not '%s'\n",
+                     o.renderScale.c_str());
         return 2;
     }
     if (o.soakRestarts >= 0) {
@@ -274,6 +327,17 @@ int runMain(int argc, char** argv) {
         w.screenshot = o.screenshot;
         w.vsync = !o.noVsync;
         w.fixedStep = o.fixedStep;
+        w.at = o.at;
+        if (!o.window.empty()) {
+            if (!parseWindowSize(o.window, w.width, w.height) || w.width < 160 || w.height < 90 || w.width > 16384 ||
+                w.height > 16384) {
+                std::fprintf(stderr, "haulroad: --window '%s': give the size as WxH, from 160x90 to 16384x16384\n",
+                             o.window.c_str());
+                return 2;
+            }
+            w.exactSize = true;
+        }
+        w.sceneScale = sceneScale;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;
@@ -283,6 +347,10 @@ int runMain(int argc, char** argv) {
         std::fprintf(stderr, "haulroad: this build has no window; running headless\n");
         o.headless = true;
 #endif
+    }
+    if (!o.window.empty() || !o.at.empty()) {
+        std::fprintf(stderr, "haulroad: --window and --at need a window (leave out --headless)\n");
+        return 2;
     }
     if (!o.screenshot.empty()) {
         std::fprintf(stderr, "haulroad: --screenshot needs a window (leave out --headless)\n");

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/platform/settings.hpp"
 #include "fuzz/fuzz_check.hpp"
 

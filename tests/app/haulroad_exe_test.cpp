@@ -216,3 +216,14 @@ TEST_F(Exe, TheSettingsStoresLinesReachTheSnapshotAndStandardError) {
         }
     }
 }
+
+TEST_F(Exe, RefusesARenderScaleOutsideItsRangeWithOneLineNamingIt) {
+    for (const char* value : {"0.1", "1.5", "half", "0.5x", ""}) {
+        const Result r = run({"--headless", "--scenes", "sample", "--frames", "1", "--render-scale", value});
+        EXPECT_EQ(r.status, 2) << value;
+        EXPECT_NE(r.err.find("--render-scale"), std::string::npos) << value << ": " << r.err;
+        EXPECT_EQ(r.out, "") << value;
+    }
+    for (const char* value : {"auto", "0.25", "1"})
+        EXPECT_EQ(run({"--headless", "--scenes", "sample", "--frames", "1", "--render-scale", value}).status, 0) << value;
+}
