@@ -345,6 +345,9 @@ void Application::frame(double unscaledDelta) {
     runStartups();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedPhase(*this);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->inputPhase(*this);
+    // What a press showed starts now, before the per-frame steps, so that a panel opened by a button is
+    // first drawn as its start-up and first step leave it (a loading bar's first frame reads 01%).
+    runStartups();
     runUpdates();
     scheduler_.runDue(time_);
     runGui();
