@@ -98,27 +98,17 @@ int runHeadless(const Options& o) {
     eng::AppConfig cfg;
     cfg.logEcho = o.stats ? nullptr : stdout;
     eng::Application app(cfg);
-    std::string error;
-    auto store = openStore(o.dataDir, app.log(), error);
-    if (!store) {
-        std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
-        return 1;
-    }
     GameSetup setup;
     setup.headless = true;
-    setup.store = store.get();
     setup.configFile = o.config;
-    if (o.scenes == "sample") {
-        eng::installEngineSystems(app);
-        registerSampleScenes(app);
-    } else {
-        try {
-            setupGame(app, setup);
-        } catch (const ads::ConfigError& e) {
-            std::fprintf(stderr, "haulroad: %s\n", e.what());
-            return 1;
-        }
-    }
+    std::function<void(eng::Application&)> sample;
+    if (o.scenes == "sample")
+        sample = [](eng::Application& a) {
+            eng::installEngineSystems(a);
+            registerSampleScenes(a);
+        };
+    auto store = openStoreAndSetUp(app, o.dataDir, setup, sample);
+    if (!store) return 1;
     if (!app.hasScene(0)) {
         std::fprintf(stderr, "haulroad: no scene is registered\n");
         return 1;

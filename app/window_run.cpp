@@ -50,17 +50,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// Resident memory now, in megabytes.
-double residentMegabytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return 0;
-    long pages = 0, resident = 0;
-    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    if (n != 2) return 0;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // Fills the mixer from the synthesized clips, under the names the game's clip handles carry.
 void loadSounds(sdlgl::MixerBackend& backend, const sound::SoundBank& bank) {
     for (std::size_t i = 0; i < sound::kClipCount; ++i) {
@@ -227,22 +216,12 @@ int runWindowed(const WindowRunOptions& o) {
     cfg.logEcho = o.stats ? nullptr : stdout;
     eng::Application app(cfg);
     renderer->setLog([&app](std::string_view s) { app.log().error(std::string(s)); });
-    auto store = openStore(o.dataDir, app.log(), error);
-    if (!store) {
-        std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
-        return 1;
-    }
     GameSetup setup;
     setup.headless = false;
-    setup.store = store.get();
     setup.configFile = o.config;
     art.get();  // the scenes pick their meshes and textures from the art
-    try {
-        setupGame(app, setup);
-    } catch (const ads::ConfigError& e) {
-        std::fprintf(stderr, "haulroad: %s\n", e.what());
-        return 1;
-    }
+    auto store = openStoreAndSetUp(app, o.dataDir, setup);
+    if (!store) return 1;
     // Here the player closes a full-screen ad with its close button; it never closes by itself.
     if (auto* ads = app.system<ads::AdsSystem>()) ads->networks().setCloseAfterFrames(0);
 
@@ -360,7 +339,7 @@ int runWindowed(const WindowRunOptions& o) {
         }
         // The menu's memory, once it has drawn for a second and settled.
         if (app.activeSceneIndex() == scenes::MenuScene && menuMegabytes < 0 && ++menuFrames == 60)
-            menuMegabytes = residentMegabytes();
+            menuMegabytes = RunStats::residentMegabytes();
         if (o.level > 0) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
