@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/autopilot.hpp"
@@ -15,6 +16,7 @@
 #include "app/soak.hpp"
 #include "app/sample_scenes.hpp"
 #include "app/stats.hpp"
+#include "app/temp_dir.hpp"
 #include "content/levels.hpp"
 #include "packages/ads/config.hpp"
 #include "game/state/cross_scene.hpp"
@@ -49,6 +51,7 @@ struct Options {
     std::string screenshot;
     bool noVsync = false;
     bool fixedStep = false;
+    bool verbose = false;
     std::vector<std::string> at;  // FRAME:WHAT, for the windowed run
     std::string window;  // WxH, empty: the default size fitted to the display
 };
@@ -71,6 +74,8 @@ int runHeadless(const Options& o) {
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
     eng::AppConfig cfg;
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
     std::string error;
     auto store = openStore(o.dataDir, app.log(), error);
@@ -156,17 +161,28 @@ int runScenarioFile(const Options& o) {
         return 2;
     }
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
-    eng::Log storeLog;
-    std::string storeError;
-    auto store = openStore(o.dataDir.empty() ? std::string() : o.dataDir, storeLog, storeError);
-    scenario::RunSetup setup;
-    if (!o.dataDir.empty()) {
-        if (!store) {
-            std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
+    // A scenario never touches the player's store: without --data-dir its settings live in a folder of its
+    // own, shared by its runs and removed at the end.
+    std::optional<TempDir> ownDir;
+    std::string dataDir = o.dataDir;
+    if (dataDir.empty()) {
+        ownDir.emplace("haulroad-scenario-");
+        if (!ownDir->ok()) {
+            std::fprintf(stderr, "haulroad: the settings store: %s\n", ownDir->error().c_str());
             return 1;
         }
-        setup.store = store.get();
+        dataDir = ownDir->path().string();
     }
+    eng::Log storeLog;
+    std::string storeError;
+    auto store = openStore(dataDir, storeLog, storeError);
+    if (!store) {
+        std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
+        return 1;
+    }
+    scenario::RunSetup setup;
+    setup.store = store.get();
+    setup.storeLog = &storeLog;
     setup.registerScenes = [&o](eng::Application& app) {
         if (o.scenes == "sample") {
             registerSampleScenes(app);
@@ -226,6 +242,10 @@ int runMain(int argc, char** argv) {
         ->check(CLI::Range(1, 10));
     cli.add_option("--truck", o.truck, "with --level: the truck, 1 to 3")->type_name("T")->check(CLI::Range(1, 3));
     cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
+    cli.add_flag("--verbose", o.verbose,
+                 "prints every line of the game's log, the per-frame ones too (a normal run prints its "
+                 "errors on standard error and the other lines, but for the per-frame ones, on standard "
+                 "output)");
     cli.add_flag("--stats", o.stats,
                  "at exit, prints figures (frame time median and 99th percentile, scene loads, peak memory), "
                  "one 'name value' a line, instead of the log");
@@ -298,6 +318,7 @@ int runMain(int argc, char** argv) {
         w.vsync = !o.noVsync;
         w.fixedStep = o.fixedStep;
         w.at = o.at;
+        w.verbose = o.verbose;
         if (!o.window.empty()) {
             if (!parseWindowSize(o.window, w.width, w.height) || w.width < 160 || w.height < 90 || w.width > 16384 ||
                 w.height > 16384) {

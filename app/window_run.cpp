@@ -170,6 +170,14 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
 
 }  // namespace
 
+eng::AppConfig windowedConfig() {
+    eng::AppConfig c;
+    c.maxFrameDelta = 0.1;
+    c.loadFrames = 2;
+    c.loadFrameDelta = 1.0 / 60.0;
+    return c;
+}
+
 bool pauseForFocusLoss(eng::Application& app) {
     if (!app.hasActiveScene() || app.activeSceneIndex() != scenes::GameplayScene || app.timeScale() <= 0) return false;
     if (auto* ads = app.system<ads::AdsSystem>(); ads != nullptr && ads->fullScreenUp()) return false;
@@ -228,8 +236,10 @@ int runWindowed(const WindowRunOptions& o) {
         return 1;
     }
 
-    eng::AppConfig cfg;
+    eng::AppConfig cfg = windowedConfig();
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
     renderer->setLog([&app](std::string_view s) { app.log().error(std::string(s)); });
     auto store = openStore(o.dataDir, app.log(), error);
@@ -318,7 +328,8 @@ int runWindowed(const WindowRunOptions& o) {
         if (o.autopilot) pilot.beforeFrame(app);
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
         if (lastShot || shotNow) bridge.requestCapture();
-        app.frame(frame == 0 || o.fixedStep ? 1.0 / 60.0 : dt);
+        // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig).
+        app.frame(o.fixedStep ? 1.0 / 60.0 : dt);
         window->swap();
         if (shotNow) {
             std::optional<eng::ImageData> pixels = bridge.takeCapture();

@@ -1,6 +1,7 @@
 #pragma once
 // The game in a window: SDL2 and OpenGL drawing, SDL2_mixer sound, mouse, touch, keyboard and gamepad
-// input, at real frame times (the engine clamps a long frame to 1/3 s).
+// input, at real frame times (the engine holds a long frame to a tenth of a second, and the first frames
+// of each scene to a nominal sixtieth).
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct WindowRunOptions {
     int truck = 1;
     bool autopilot = false;  // the autopilot drives (the demo); with a level the run ends with it
     bool stats = false;      // figures at exit instead of the log
+    bool verbose = false;    // the log's per-frame lines printed too
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
     int width = 1280, height = 720;
     bool exactSize = false;  // false: the size is shrunk to fit the display's usable bounds
@@ -26,6 +28,13 @@ struct WindowRunOptions {
     // "N:KEY" presses a key (SDL's name for it) for frame N; "N:shot:FILE" writes frame N as a PNG.
     std::vector<std::string> at;
 };
+
+// The clocks of a windowed run, which advance by real frame times: one frame advances the game at most a
+// tenth of a second, which keeps real time down to ten frames a second, costs the countdown at most that
+// for any hitch, and holds a frame to five physics steps, so one slow frame does not make the next one
+// slower; the first two frames of each scene (the load, then the first drawing of its art) advance a
+// nominal sixtieth each, so a level, restarted or not, starts its countdown at its full limit.
+eng::AppConfig windowedConfig();
 
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
 // was completed and 3 when it failed; 1 when the window or the game cannot start.

@@ -138,8 +138,11 @@ void failPanel(eng::GameObject& canvas, GameplayUi& g) {
     ui::text(panel, "Heading", "LEVEL FAILED", Box::centred(640, 165, 700, 64), 52, eng::TextAlign::Center,
              ui::palette::bad, true);
     // The reason in large type: what happened, in the game's own words.
-    g.levelFailReason = &ui::text(panel, "Reason", "", Box::centred(640, 275, 700, 110), 34, eng::TextAlign::Center,
+    g.levelFailReason = &ui::text(panel, "Reason", "", Box::centred(640, 248, 700, 84), 34, eng::TextAlign::Center,
                                   ui::palette::text, true);
+    // The seconds before the failure, watched again: above the two ways out, so neither moves.
+    g.failWatch = &ui::button(panel, "WatchAgain", "WATCH AGAIN", Box::centred(640, 343, 340, 96), Look::Primary);
+    ui::captionOf(*g.failWatch).fontSize = 28;
     g.failRestart = &ui::button(panel, "Restart", "RESTART", Box::centred(500, 455, 250, 96), Look::Secondary);
     g.failMenu = &ui::button(panel, "Menu", "MENU", Box::centred(780, 455, 250, 96), Look::Danger);
     g.levelFailPanel = &panel;
@@ -208,6 +211,8 @@ GameplayUiRefs refsOf(const GameplayUi& g) {
     r.failReason = g.levelFailReason;
     r.failRestart = g.failRestart;
     r.failMenu = g.failMenu;
+    r.failWatch = g.failWatch;
+    r.canvas = g.canvas;
     r.completePanel = g.levelCompletePanel;
     r.next = g.completeNext;
     r.completeRestart = g.completeRestart;

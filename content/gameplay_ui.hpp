@@ -82,6 +82,7 @@ struct GameplayUi {
     eng::Text* levelFailReason = nullptr;  // PlayerScript.levelFailReason and TimerTest.reason; empty
     eng::Button* failRestart = nullptr;    // bind "GamePlay.Restart"
     eng::Button* failMenu = nullptr;       // bind "GamePlay.Menu"
+    eng::Button* failWatch = nullptr;      // "WatchAgain": bind "FailureReplay.Watch"
 
     // ---- level-complete panel ----
     // PlayerScript.levelCompletePanel; the place for LevelLock and LevelCompleteAds.

@@ -24,8 +24,19 @@ namespace eng {
 
 struct AppConfig {
     std::size_t logCapacity = 4096;
-    std::FILE* logEcho = nullptr;  // print log lines as they come
-    double maxFrameDelta = 1.0 / 3.0;  // a stall cannot jump over the end of a countdown
+    std::FILE* logEcho = nullptr;    // print info lines as they come
+    std::FILE* logErrors = nullptr;  // print error lines as they come (standard error)
+    bool logVerbose = false;         // print the chatter too
+    // The longest step one frame advances the clocks. A longer frame (a stall, a window being dragged, a
+    // busy machine) runs the game slower for that frame instead of skipping ahead, so a countdown loses
+    // at most this to any one hitch. The windowed run takes a tenth of a second (hr::windowedConfig).
+    double maxFrameDelta = 1.0 / 3.0;
+    // In a window the first frames of a freshly loaded scene take the time of the load itself and of the
+    // first drawing of the new scene (its art going to the screen), no time of play: so many frames after
+    // each load advance the clocks at most loadFrameDelta each, and a level starts its countdown at its
+    // full limit however long the load took. 0 (runs at a fixed frame time, tests): no such frames.
+    int loadFrames = 0;
+    double loadFrameDelta = 1.0 / 60.0;
 };
 
 // An engine service with hooks into the frame. Hooks run in the order the systems were added.
@@ -110,7 +121,8 @@ public:
     // How long the last scene load took to build and activate, in seconds of real time.
     double lastLoadSeconds() const { return lastLoadSeconds_; }
 
-    // Runs one frame of unscaledDelta real seconds (clamped to AppConfig::maxFrameDelta).
+    // Runs one frame of unscaledDelta real seconds, clamped to AppConfig::maxFrameDelta (and in the first
+    // frames of a scene to AppConfig::loadFrameDelta).
     void frame(double unscaledDelta);
     bool inFrame() const { return inFrame_; }
 
@@ -195,6 +207,7 @@ private:
     int pendingLoad_ = -1;
     std::shared_ptr<AsyncLoad> async_;
     std::size_t sceneLoads_ = 0;
+    int framesSinceLoad_ = 0;  // frames begun since the last scene load
     double lastLoadSeconds_ = 0;
 
     std::vector<Component*> updaters_, guis_;

@@ -108,6 +108,34 @@ TEST(LevelFile, BrokenTextAndMissingFilesAreNamed) {
     EXPECT_THROW(content::loadLevelFile("/nonexistent/level01.json", 1), LevelFileError);
 }
 
+// Broken text reads as the configuration's and the settings' messages do: the parser's words, without its
+// library's tag, and a NUL byte (which the parser would take for the end of the text) is named.
+TEST(LevelFile, BrokenTextIsNamedInTheParsersWordsWithoutItsTag) {
+    struct Case {
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{\"level\": 5,", "levels/level05.json: not valid JSON: parse error at line 1, column 13: "},
+        {R"({"level": 1e400})", "levels/level05.json: not valid JSON: number overflow parsing '1e400'"},
+        {std::string("{\"level\": 5}\0{", 14),
+         "levels/level05.json: not valid JSON: a NUL byte at line 1, column 13"},
+        {std::string("{\"level\": 5,\n  \0", 16),
+         "levels/level05.json: not valid JSON: a NUL byte at line 2, column 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            content::parseLevelFile(c.text, "levels/level05.json", 5);
+            ADD_FAILURE() << "accepted";
+        } catch (const LevelFileError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind(c.expected, 0), 0u) << what;
+            EXPECT_EQ(what.find("[json."), std::string::npos) << what;
+        }
+    }
+}
+
 TEST(LevelFile, NumbersBeyondADoubleAreBrokenTextToo) {
     // The JSON reader refuses these with an exception of its own, not a syntax error.
     for (const char* text : {R"({"level": 1e400})", R"({"level": 5, "finish": -1e999})",
