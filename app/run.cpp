@@ -1,12 +1,11 @@
 #include "app/run.hpp"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/autopilot.hpp"
@@ -23,6 +22,7 @@
 #include "app/scenario/game_extensions.hpp"
 #include "content/scenes.hpp"
 #include "engine/engine.hpp"
+#include "engine/platform/file_text.hpp"
 #ifdef HR_HAVE_WINDOW
 #include "app/window_run.hpp"
 #endif
@@ -30,6 +30,9 @@
 namespace hr {
 
 namespace {
+
+// Far more than any scenario needs: a step is one short line.
+constexpr std::size_t kMaxScenarioBytes = 16u << 20;
 
 struct Options {
     bool headless = false;
@@ -54,6 +57,7 @@ struct Options {
     bool verbose = false;
     std::vector<std::string> at;  // FRAME:WHAT, for the windowed run
     std::string window;  // WxH, empty: the default size fitted to the display
+    std::string renderScale = "auto";
 };
 
 // "1280x720" into its two numbers; false for anything else.
@@ -66,6 +70,23 @@ bool parseWindowSize(const std::string& s, int& w, int& h) {
         return out >= 1;
     };
     return number(s.substr(0, x), w) && number(s.substr(x + 1), h);
+}
+
+// --render-scale: "auto", or a fixed fraction of the window from the renderer's lowest to 1.
+bool parseRenderScale(const std::string& text, float& scale) {
+    if (text == "auto") {
+        scale = 0;
+        return true;
+    }
+    try {
+        std::size_t used = 0;
+        const float v = std::stof(text, &used);
+        if (used != text.size() || !(v >= 0.25f && v <= 1.0f)) return false;
+        scale = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
@@ -136,30 +157,15 @@ int runHeadless(const Options& o) {
     return app.exitStatus();
 }
 
-// The whole file, or false with the system's reason in `error`.
-bool readFile(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    char buf[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) error = std::strerror(err);
-    return !failed;
-}
-
 int runScenarioFile(const Options& o) {
-    std::string text, error;
-    if (!readFile(o.scenario, text, error)) {
-        std::fprintf(stderr, "haulroad: cannot read the scenario '%s': %s\n", o.scenario.c_str(),
-                     error.c_str());
+    // Named on the command line, so a pipe is read like a file; the cap keeps /dev/zero from eating memory.
+    const eng::FileText file = eng::readFileText(o.scenario, kMaxScenarioBytes, eng::SpecialFiles::Read);
+    if (!file.ok()) {
+        const std::string why = file.status == eng::FileText::Status::TooLarge ? "it " + file.error : file.error;
+        std::fprintf(stderr, "haulroad: cannot read the scenario '%s': %s\n", o.scenario.c_str(), why.c_str());
         return 2;
     }
+    const std::string& text = file.text;
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
     // A scenario never touches the player's store: without --data-dir its settings live in a folder of its
     // own, shared by its runs and removed at the end.
@@ -278,6 +284,11 @@ int runMain(int argc, char** argv) {
                    "(N:Tab, N:Return, N:Escape, N:Left, ...: SDL's key names) or write a screenshot of that "
                    "frame (N:shot:FILE); may be given many times")
         ->type_name("N:WHAT");
+    cli.add_option("--render-scale", o.renderScale,
+                   "with a window: the 3D scene's resolution as a fraction of the window's, 0.25 to 1, or 'auto' "
+                   "(the default): lowered while frames miss 60 a second, and from 0.75 on a software renderer; "
+                   "the interface is always drawn at full resolution. With --fixed-step, 'auto' is 1")
+        ->type_name("S");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -287,6 +298,12 @@ int runMain(int argc, char** argv) {
     }
     if (o.frames < -1) {
         std::fprintf(stderr, "haulroad: --frames must be 0 or more\n");
+        return 2;
+    }
+    [[maybe_unused]] float sceneScale = 0;  // only a window has a scene to scale
+    if (!parseRenderScale(o.renderScale, sceneScale)) {
+        std::fprintf(stderr, "haulroad: --render-scale must be 'auto' or a number from 0.25 to 1, not '%s'\n",
+                     o.renderScale.c_str());
         return 2;
     }
     if (o.soakRestarts >= 0) {
@@ -328,6 +345,7 @@ int runMain(int argc, char** argv) {
             }
             w.exactSize = true;
         }
+        w.sceneScale = sceneScale;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;

@@ -25,6 +25,7 @@ void RunStats::print(std::FILE* out) const {
     std::fprintf(out, "frames %zu\n", frames_.size());
     std::fprintf(out, "frame_ms_median %.4f\n", percentile(frames_, 0.5) * 1e3);
     std::fprintf(out, "frame_ms_p99 %.4f\n", percentile(frames_, 0.99) * 1e3);
+    std::fprintf(out, "frame_ms_max %.4f\n", frames_.empty() ? 0.0 : *std::max_element(frames_.begin(), frames_.end()) * 1e3);
     double total = 0;
     for (double f : frames_) total += f;
     std::fprintf(out, "frames_total_s %.4f\n", total);

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -22,6 +23,7 @@
 #include "backends/sdl_gl/bridge/mixer_backend.hpp"
 #include "backends/sdl_gl/bridge/render_bridge.hpp"
 #include "backends/sdl_gl/renderer.hpp"
+#include "backends/sdl_gl/scene_scale.hpp"
 #include "backends/sdl_gl/window.hpp"
 #include "content/assets.hpp"
 #include "content/levels.hpp"
@@ -236,6 +238,13 @@ int runWindowed(const WindowRunOptions& o) {
         return 1;
     }
 
+    // The scene's resolution: fixed when asked (and at 1 under --fixed-step, so a frame looks the same on
+    // any machine), else adapted to the frame time, from a little below full on a software renderer.
+    const bool adaptScale = o.sceneScale <= 0 && !o.fixedStep;
+    sdlgl::SceneScaleGovernor governor({}, renderer->softwareRenderer() ? 0.75f : 1.0f);
+    renderer->setSceneScale(adaptScale ? governor.scale() : (o.sceneScale > 0 ? o.sceneScale : 1.0f));
+    float lowestScale = renderer->sceneScale();
+
     eng::AppConfig cfg = windowedConfig();
     cfg.logEcho = o.stats ? nullptr : stdout;
     cfg.logErrors = stderr;
@@ -302,6 +311,7 @@ int runWindowed(const WindowRunOptions& o) {
     std::optional<eng::ImageData> lastPixels;  // the last frame's, when an --at shot took it first
     for (; o.frames < 0 || frame < o.frames; ++frame) {
         const auto t0 = Clock::now();
+        if (o.beforeFrame) o.beforeFrame(app, frame);
         bool shotNow = false;
         for (const AtStep& a : at) {
             if (a.key != SDL_SCANCODE_UNKNOWN && a.frame == frame) pushKey(window->sdlWindow(), a.key, true);
@@ -342,7 +352,12 @@ int runWindowed(const WindowRunOptions& o) {
             if (lastShot) lastPixels = std::move(pixels);
         }
         if (firstFrameMs < 0) firstFrameMs = msSince(started);
-        stats.frame(std::chrono::duration<double>(Clock::now() - t0).count());
+        const double frameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        stats.frame(frameSeconds);
+        if (adaptScale) {
+            renderer->setSceneScale(governor.frame(frameSeconds));
+            lowestScale = std::min(lowestScale, renderer->sceneScale());
+        }
 
         if (!mixer) {
             quietAlsa();
@@ -396,6 +411,8 @@ int runWindowed(const WindowRunOptions& o) {
         stats.set("window_height", wh);
         stats.set("display_usable_width", window->displayWidth());
         stats.set("display_usable_height", window->displayHeight());
+        stats.set("scene_scale_last", renderer->sceneScale());
+        stats.set("scene_scale_lowest", lowestScale);
         std::fprintf(stderr, "haulroad: drawn with %s\n", window->description().c_str());
         stats.print(stdout);
     }

@@ -2,6 +2,7 @@
 // The game in a window: SDL2 and OpenGL drawing, SDL2_mixer sound, mouse, touch, keyboard and gamepad
 // input, at real frame times (the engine holds a long frame to a tenth of a second, and the first frames
 // of each scene to a nominal sixtieth).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,13 @@ struct WindowRunOptions {
     // The game's clock advances 1/60 s a frame whatever the real time took: frame N shows the same moment
     // of the game on any machine (screenshots, smoke runs).
     bool fixedStep = false;
+    // For tests of the window's input: called at the start of every frame, before the window's events are
+    // taken, with the frame's number (SDL is up; a virtual device plugged in here is seen that frame).
+    std::function<void(eng::Application&, long frame)> beforeFrame;
     // "N:KEY" presses a key (SDL's name for it) for frame N; "N:shot:FILE" writes frame N as a PNG.
     std::vector<std::string> at;
+    // The 3D scene's resolution scale, 0.25 to 1; 0 adapts it to the frame time (Renderer::setSceneScale).
+    float sceneScale = 0;
 };
 
 // The clocks of a windowed run, which advance by real frame times: one frame advances the game at most a

@@ -4,8 +4,8 @@
 //
 // Files: renderer.cpp (set-up and the order of the passes), gl_programs.cpp (compiling, fixed buffers),
 // gpu_resources.cpp (meshes and textures), pass_terrain.cpp (terrain layers, the bake), pass_opaque.cpp
-// (opaque meshes, blob shadows, the sky), pass_transparent.cpp (transparent meshes, fires), pass_ui.cpp,
-// pass_screenshot.cpp (read-back, PNG).
+// (opaque meshes, blob shadows, the sky), pass_transparent.cpp (transparent meshes, fires), scene_target.cpp
+// (the 3D scene at a lower resolution), pass_ui.cpp, pass_screenshot.cpp (read-back, PNG).
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -113,6 +113,18 @@ struct UiProgram {
     GLint toClip, image, font;
 };
 
+struct UpscaleProgram {
+    GLuint id = 0;
+    GLint scene, uvScale, uvMax;
+};
+
+// The offscreen target of the 3D scene at a scale below 1: as large as the window, drawn into its lower
+// left corner at the scene's size, so a change of scale needs no new storage.
+struct SceneTarget {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;  // of the storage
+};
+
 // The UI's programs, one a kind of element.
 enum UiKind : int { kUiShape = 0, kUiText = 1, kUiImage = 2, kUiFill = 3, kUiKinds = 4 };
 
@@ -166,6 +178,9 @@ struct Renderer::Impl {
     detail::SkyProgram sky;
     detail::FireProgram fire;
     detail::UiProgram ui[detail::kUiKinds];
+    detail::UpscaleProgram upscale;
+    detail::SceneTarget sceneTarget;
+    float sceneScale = 1;
     GLuint fireVao = 0, fireVbo = 0, fireIbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -206,6 +221,11 @@ namespace detail {
 // Set-up (gl_programs.cpp): the programs with their uniforms, then the fixed textures and buffers.
 bool buildPrograms(Renderer::Impl& d, bool gles, std::string& error);
 void buildFixedBuffers(Renderer::Impl& d);
+
+// The scene target (scene_target.cpp): bound for the 3D passes at sw x sh, then stretched over the window.
+bool bindSceneTarget(Renderer::Impl& d, int width, int height);
+void drawSceneToWindow(Renderer::Impl& d, int width, int height, int sw, int sh);
+void releaseSceneTarget(Renderer::Impl& d);
 
 // Helpers of the 3D passes (pass_opaque.cpp).
 void setColour3(GLint l, const Colour& c);

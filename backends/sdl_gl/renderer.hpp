@@ -79,8 +79,15 @@ public:
     void releaseTexture(TextureHandle handle);
     bool valid(TextureHandle handle) const;
 
-    // Draws the list into the current framebuffer of width x height pixels.
+    // Draws the list into the window's framebuffer of width x height pixels.
     void drawFrame(const DrawList& list, int width, int height);
+
+    // The 3D scene is drawn at this fraction of the window's width and height and stretched over it, so a
+    // renderer bound by the pixels it shades can hold its frame time; the UI is always drawn at the
+    // window's own resolution. Clamped to kMinSceneScale..1; 1 (the default) draws straight into the window.
+    static constexpr float kMinSceneScale = 0.25f;
+    void setSceneScale(float scale);
+    float sceneScale() const;
     const FrameStats& lastFrame() const;
 
     // The pixels of the framebuffer just drawn (call before swapping), top row first, alpha 255.

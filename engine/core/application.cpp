@@ -161,7 +161,7 @@ void Application::refreshHierarchy(GameObject& o) {
         if (o.activeInHierarchy_ != now) return;
         Component& c = *o.components_[i];
         refreshLife(c);
-        if (!now && c.routineCount_ != 0) scheduler_.stopAll(c, false);
+        if (!now && c.ownsRoutines()) scheduler_.stopAll(c, false);
     }
     for (std::size_t i = 0; i < o.children_.size(); ++i) {
         if (o.activeInHierarchy_ != now) return;
@@ -236,7 +236,7 @@ void Application::teardown(GameObject& o) {
     }
     for (auto& up : o.components_) {
         Component& c = *up;
-        if (c.routineCount_ != 0) scheduler_.stopAll(c, true);
+        if (c.ownsRoutines()) scheduler_.stopAll(c, true);
         if (c.startQueued_) {
             std::replace(startQueue_.begin(), startQueue_.end(), &c, static_cast<Component*>(nullptr));
             c.startQueued_ = false;
@@ -303,6 +303,15 @@ void Application::sendContact(GameObject& target, GameObject& other, ContactKind
                 break;
         }
     }
+}
+
+void Application::guardStep(const RoutineOwner* owner, const char* phase, const std::function<void()>& step) {
+    // Every routine owner is a component.
+    guard(static_cast<const Component*>(owner), phase, step);
+}
+
+bool Application::ownerDestroyed(const RoutineOwner& owner) const {
+    return static_cast<const Component&>(owner).lifeState() == LifeState::Destroyed;
 }
 
 void Application::reportFault(const Component* c, const char* phase, const char* what) {

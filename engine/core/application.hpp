@@ -14,10 +14,11 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/base/clock.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/system.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/scene.hpp"
-#include "engine/platform/log.hpp"
-#include "engine/time/clock.hpp"
 #include "engine/time/routine.hpp"
 
 namespace eng {
@@ -37,25 +38,6 @@ struct AppConfig {
     // full limit however long the load took. 0 (runs at a fixed frame time, tests): no such frames.
     int loadFrames = 0;
     double loadFrameDelta = 1.0 / 60.0;
-};
-
-// An engine service with hooks into the frame. Hooks run in the order the systems were added.
-class System {
-public:
-    virtual ~System() = default;
-    // The frame's clocks are set and nothing of the frame has run yet, not even the start-ups.
-    virtual void frameBegin(Application&) {}
-    virtual void fixedPhase(Application&) {}
-    virtual void inputPhase(Application&) {}
-    virtual void guiBegin(Application&) {}
-    virtual void afterGui(Application&) {}
-    virtual void draw(Application&) {}
-    virtual void frameEnd(Application&) {}
-    // A transform's pose was written; the subtree of o moved with it.
-    virtual void objectMoved(Application&, GameObject& o) { (void)o; }
-    // Around a scene load: before the old scene's objects go, and after the new one is live.
-    virtual void sceneUnloading(Application&, Scene&) {}
-    virtual void sceneLoaded(Application&, Scene&) {}
 };
 
 // A load in the background: nothing of the scene exists until it activates, at the end of the frame in
@@ -86,7 +68,7 @@ public:
     static void runAll();
 };
 
-class Application {
+class Application : private RoutineHost {
 public:
     explicit Application(AppConfig config = {});
     ~Application();
@@ -182,6 +164,11 @@ public:
     void attached(Component& c);
 
 private:
+    // The scheduler's view of the run.
+    const Time& routineClocks() const override { return time_; }
+    void guardStep(const RoutineOwner* owner, const char* phase, const std::function<void()>& step) override;
+    bool ownerDestroyed(const RoutineOwner& owner) const override;
+
     void runStartups();
     void runUpdates();
     void runGui();

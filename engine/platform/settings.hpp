@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace eng {
 

@@ -83,6 +83,13 @@ TEST_F(Exe, AScenarioThatCannotBeReadIsReportedByName) {
               "haulroad: cannot read the scenario '" + dir + "/missing.scn': No such file or directory\n");
 }
 
+// Read up to a cap, like every file the game reads whole: /dev/zero is an error, not a run out of memory.
+TEST_F(Exe, AScenarioLargerThanTheCapIsRefusedByName) {
+    const Result r = run({"--scenes", "sample", "--scenario", "/dev/zero"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "haulroad: cannot read the scenario '/dev/zero': it is larger than 16 MiB\n");
+}
+
 TEST_F(Exe, TheFrameLimitCapsAScenario) {
     const std::string f = scenario("frames 5\ndump\nframes 100\ndump\n");
     const Result r = run({"--headless", "--scenes", "sample", "--frames", "20", "--scenario", f});
@@ -251,4 +258,15 @@ TEST_F(Exe, TheSettingsStoresLinesReachTheSnapshotAndStandardError) {
             EXPECT_NE(r.err.find(c.atWrite), std::string::npos) << r.err;
         }
     }
+}
+
+TEST_F(Exe, RefusesARenderScaleOutsideItsRangeWithOneLineNamingIt) {
+    for (const char* value : {"0.1", "1.5", "half", "0.5x", ""}) {
+        const Result r = run({"--headless", "--scenes", "sample", "--frames", "1", "--render-scale", value});
+        EXPECT_EQ(r.status, 2) << value;
+        EXPECT_NE(r.err.find("--render-scale"), std::string::npos) << value << ": " << r.err;
+        EXPECT_EQ(r.out, "") << value;
+    }
+    for (const char* value : {"auto", "0.25", "1"})
+        EXPECT_EQ(run({"--headless", "--scenes", "sample", "--frames", "1", "--render-scale", value}).status, 0) << value;
 }

@@ -1,6 +1,13 @@
 // Level files are validated whole: a bad one is refused with one message naming the file and field.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "content/level_file.hpp"
@@ -134,6 +141,48 @@ TEST(LevelFile, BrokenTextIsNamedInTheParsersWordsWithoutItsTag) {
             EXPECT_EQ(what.find("[json."), std::string::npos) << what;
         }
     }
+}
+
+// Level files are the game's own data: a FIFO in a level's place is refused without waiting for a writer,
+// and /dev/zero or an oversized file without reading it all.
+TEST(LevelFile, AFileThatIsNotARegularFileOrIsTooLargeIsRefusedByName) {
+    namespace fs = std::filesystem;
+    std::string templ = (fs::path(::testing::TempDir()) / "hr_level_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    const fs::path dir = templ;
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.json");
+    fs::create_directory(dir / "dir.json");
+    std::ofstream(dir / "big.json") << std::string((1u << 20) + 1, ' ');
+    fs::create_symlink("loop.json", dir / "loop.json");
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"fifo.json", "cannot be read: is a FIFO, not a regular file"},
+                          Case{"zero.json", "cannot be read: is a character device, not a regular file"},
+                          Case{"dir.json", "cannot be read: Is a directory"},
+                          Case{"big.json", "is larger than 1 MiB"},
+                          Case{"loop.json", "cannot be read: Too many levels of symbolic links"},
+                          Case{"missing.json", "cannot be read: No such file or directory"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        auto loaded = std::async(std::launch::async, [&]() -> std::string {
+            try {
+                content::loadLevelFile(path, 1);
+            } catch (const LevelFileError& e) {
+                return e.what();
+            }
+            return "accepted";
+        });
+        if (loaded.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "loading blocked";
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // lets the reader go
+            if (fd >= 0) ::close(fd);
+        }
+        EXPECT_EQ(loaded.get(), path + ": " + c.reason);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(LevelFile, NumbersBeyondADoubleAreBrokenTextToo) {

@@ -51,6 +51,10 @@ void InputBridge::openDevices() {
 
 void InputBridge::openController(int index) {
     if (!SDL_IsGameController(index)) return;
+    // A pad present at start-up is announced again by an added event: it is opened once.
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    for (SDL_GameController* c : pads_)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id) return;
     if (SDL_GameController* c = SDL_GameControllerOpen(index)) pads_.push_back(c);
 }
 
