@@ -56,6 +56,7 @@ struct Options {
     std::string screenshot;
     bool noVsync = false;
     bool fixedStep = false;
+    bool verbose = false;
     std::vector<std::string> at;  // FRAME:WHAT, for the windowed run
     std::string window;  // WxH, empty: the default size fitted to the display
     std::string renderScale = "auto";
@@ -97,6 +98,8 @@ int runHeadless(const Options& o) {
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
     eng::AppConfig cfg;
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
     GameSetup setup;
     setup.headless = true;
@@ -260,6 +263,10 @@ int runMain(int argc, char** argv) {
         ->check(CLI::Range(1, 10));
     cli.add_option("--truck", o.truck, "with --level: the truck, 1 to 3")->type_name("T")->check(CLI::Range(1, 3));
     cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
+    cli.add_flag("--verbose", o.verbose,
+                 "prints every line of the game's log, the per-frame ones too (a normal run prints its "
+                 "errors on standard error and the other lines, but for the per-frame ones, on standard "
+                 "output)");
     cli.add_flag("--stats", o.stats,
                  "at exit, prints figures (frame time median and 99th percentile, scene loads, peak memory), "
                  "one 'name value' a line, instead of the log");
@@ -352,6 +359,7 @@ int runMain(int argc, char** argv) {
         w.vsync = !o.noVsync;
         w.fixedStep = o.fixedStep;
         w.at = o.at;
+        w.verbose = o.verbose;
         if (!o.window.empty()) {
             if (!parseWindowSize(o.window, w.width, w.height) || w.width < 160 || w.height < 90 || w.width > 16384 ||
                 w.height > 16384) {

@@ -214,6 +214,8 @@ int runWindowed(const WindowRunOptions& o) {
 
     eng::AppConfig cfg = windowedConfig();
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
     renderer->setLog([&app](std::string_view s) { app.log().error(std::string(s)); });
     GameSetup setup;

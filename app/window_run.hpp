@@ -19,6 +19,7 @@ struct WindowRunOptions {
     int truck = 1;
     bool autopilot = false;  // the autopilot drives (the demo); with a level the run ends with it
     bool stats = false;      // figures at exit instead of the log
+    bool verbose = false;    // the log's per-frame lines printed too
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
     int width = 1280, height = 720;
     bool exactSize = false;  // false: the size is shrunk to fit the display's usable bounds

@@ -27,6 +27,8 @@ float AsyncLoad::progress() const {
 Application::Application(AppConfig config)
     : config_(config), log_(config.logCapacity), scheduler_(*this), previous_(g_current) {
     log_.setEcho(config.logEcho);
+    log_.setErrorEcho(config.logErrors);
+    log_.setVerbose(config.logVerbose);
     persistent_ = std::make_unique<Scene>(*this, -1, "DontDestroyOnLoad");
     persistent_->live_ = true;
     g_current = this;

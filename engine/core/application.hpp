@@ -25,7 +25,9 @@ namespace eng {
 
 struct AppConfig {
     std::size_t logCapacity = 4096;
-    std::FILE* logEcho = nullptr;  // print log lines as they come
+    std::FILE* logEcho = nullptr;    // print info lines as they come
+    std::FILE* logErrors = nullptr;  // print error lines as they come (standard error)
+    bool logVerbose = false;         // print the chatter too
     // The longest step one frame advances the clocks. A longer frame (a stall, a window being dragged, a
     // busy machine) runs the game slower for that frame instead of skipping ahead, so a countdown loses
     // at most this to any one hitch. The windowed run takes a tenth of a second (hr::windowedConfig).
