@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/assets.hpp"
+#include "content/failure_replay.hpp"
 #include "content/gameplay_ui.hpp"
 #include "content/gameplay_world.hpp"
 #include "content/levels.hpp"
@@ -205,6 +206,7 @@ void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
         ui.completePanel->addComponent<LevelCompleteAds>();
     }
     if (ui.failPanel) ui.failPanel->addComponent<LevelFailADs>();
+    buildFailureReplay(s, w, ui, ui.failWatch, ui.canvas);
 
     // Button bindings, named as snapshots show them.
     bind(ui.pause, "GamePlay.Pause", gp, &GamePlay::Pause);

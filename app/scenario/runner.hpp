@@ -56,6 +56,10 @@ struct RunSetup {
     long maxFrames = -1;
     // The settings store every run uses; it outlives the runs. nullptr: the runner keeps one in memory.
     eng::Prefs* store = nullptr;
+    // The log the store writes its lines into (a file set aside, a bad value, a failed write), which outlives
+    // the runs. The runner moves each line into the current run's log as soon as it is written, so snapshots
+    // show it in its place, and prints it on err. nullptr: the store writes no lines of its own.
+    const eng::Log* storeLog = nullptr;
 };
 
 class Runner {
@@ -88,6 +92,8 @@ class Runner {
   private:
     enum class Stop { None, Quit, FrameLimit };
     void startRun();
+    // Moves the store's new lines into this run's log and onto err.
+    void takeStoreLines();
 
     RunSetup setup_;
     const Extensions& ext_;
@@ -98,6 +104,7 @@ class Runner {
     std::unique_ptr<eng::Application> app_;
     int run_ = 0;
     std::uint64_t framesRun_ = 0;
+    std::uint64_t storeCursor_ = 0;  // the store's first line not yet taken
     Stop stop_ = Stop::None;
 };
 

@@ -27,7 +27,7 @@
 
 #include "backends/sdl_gl/audio/voice_renderer.hpp"
 #include "engine/core/slot_pool.hpp"
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace sdlgl {
 
