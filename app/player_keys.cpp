@@ -68,7 +68,11 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
     k.left = h(PlayerKey::Left, PlayerKey::A);
     k.right = h(PlayerKey::Right, PlayerKey::D);
     in->setDriveKeys(k);
-    in->setBackKey(held(PlayerKey::Escape));
+    // Only a change of Escape is written, so a scenario's `back N` holds the back key undisturbed.
+    if (held(PlayerKey::Escape) != backHeld_) {
+        backHeld_ = held(PlayerKey::Escape);
+        in->setBackKey(backHeld_);
+    }
 
     for (PlayerKey f : fresh_) {
         in->keyDown();
