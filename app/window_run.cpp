@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/autopilot.hpp"
+#include "app/human_driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/level_run.hpp"
 #include "app/stats.hpp"
@@ -286,6 +287,7 @@ int runWindowed(const WindowRunOptions& o) {
     RunStats stats;
     LevelResult result(o.level);
     Autopilot pilot;
+    HumanDriver human;
     startRun(app, o.level, o.truck, result);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
@@ -325,6 +327,7 @@ int runWindowed(const WindowRunOptions& o) {
         input.beforeFrame(app, dt);
         bridge.builder().setFocus(input.focus());
         if (o.autopilot) pilot.beforeFrame(app);
+        if (o.human) human.beforeFrame(app);  // after the window's keys: its own keys are what count
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
         if (lastShot || shotNow) bridge.requestCapture();
         // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig).
@@ -364,7 +367,7 @@ int runWindowed(const WindowRunOptions& o) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
                 std::fflush(stdout);
-                if (o.autopilot) afterResult = 0;
+                if (o.autopilot || o.human) afterResult = 0;
             }
         }
         // The demo shows its result panel for a moment, then ends.
@@ -399,7 +402,7 @@ int runWindowed(const WindowRunOptions& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && o.autopilot) return result.completed() ? 0 : 3;
+    if (o.level > 0 && (o.autopilot || o.human)) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 
