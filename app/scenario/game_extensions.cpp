@@ -8,6 +8,7 @@
 
 #include "app/autopilot.hpp"
 #include "app/player_keys.hpp"
+#include "app/scenario/recorded_steps.hpp"
 #include "app/scenario/runner.hpp"
 #include "app/scenario/ui_paths.hpp"
 #include "packages/ads/ads_system.hpp"
@@ -163,6 +164,7 @@ Extensions gameExtensions() {
             for (const auto& c : a->takeCalls()) calls.push_back(c.text());
         return calls;
     });
+    addRecordedSteps(ext);
     return ext;
 }
 
