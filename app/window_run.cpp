@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/autopilot.hpp"
+#include "app/human_driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/input_recorder.hpp"
 #include "app/scenario/game_extensions.hpp"
@@ -258,6 +259,7 @@ int runWindowed(const WindowRunOptions& o) {
     RunStats stats;
     LevelResult result(o.level);
     Autopilot pilot;
+    HumanDriver human;
     startRun(app, o.level, o.truck, result);
     if (!o.record.empty()) recorder.begin(app, o.level, o.truck, 0);
     stats.load(app.lastLoadSeconds());
@@ -298,6 +300,7 @@ int runWindowed(const WindowRunOptions& o) {
         input.beforeFrame(app, dt);
         bridge.builder().setFocus(input.focus());
         if (o.autopilot) pilot.beforeFrame(app);
+        if (o.human) human.beforeFrame(app);  // after the window's keys: its own keys are what count
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
         if (lastShot || shotNow) bridge.requestCapture();
         // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig);
@@ -346,7 +349,7 @@ int runWindowed(const WindowRunOptions& o) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
                 std::fflush(stdout);
-                if (o.autopilot) afterResult = 0;
+                if (o.autopilot || o.human) afterResult = 0;
             }
         }
         // The demo shows its result panel for a moment, then ends.
@@ -395,7 +398,7 @@ int runWindowed(const WindowRunOptions& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && o.autopilot) return result.completed() ? 0 : 3;
+    if (o.level > 0 && (o.autopilot || o.human)) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 

@@ -185,16 +185,47 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
         box.size = size;
         out.ground.push_back(&g);
     };
-    const int pieces = std::max(1, static_cast<int>(std::ceil(length / design.groundPiece)));
-    const float piece = length / static_cast<float>(pieces);
-    const float across = half + design.groundMargin + design.groundWidth * 0.5f;
-    for (int i = 0; i < pieces; ++i) {
-        const float mid = (static_cast<float>(i) + 0.5f) * piece;
-        const Frame f = route.at(mid);
+    // Pieces are shorter where the road bends, and each is laid straight along the chord of its own edge
+    // with its inner face put past every point of that edge beside it: a straight box on a bend would
+    // otherwise reach onto the inside of the curve by about L^2 / 8R.
+    const float bendTolerance = 0.08f;  // m: the widest gap a piece's straight face leaves to a curving edge
+    std::vector<float> cuts{0};
+    while (cuts.back() < length) {
+        const float a = cuts.back();
+        float k = 0;
+        for (float d = a; d <= std::min(length, a + design.groundPiece); d += 1.0f)
+            k = std::max(k, std::fabs(route.curvature(d, 4)));
+        float piece = design.groundPiece;
+        if (k > 1e-5f) piece = std::clamp(std::sqrt(8 * bendTolerance / k), 3.0f, design.groundPiece);
+        // No sliver at the end: the last piece takes what is left.
+        cuts.push_back(length - (a + piece) < piece * 0.5f ? length : a + piece);
+    }
+    const float overlap = 0.3f;  // each way, so neighbouring pieces leave no gap between them
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const float a = cuts[i], b = cuts[i + 1], mid = (a + b) * 0.5f;
         for (int side : {1, -1}) {
             if (gap(mid, side)) continue;
-            volume(surfaceAt(route, design, mid, side * across) + eng::Vec3{0, 1.2f, 0}, headingOf(f.tangent),
-                   {design.groundWidth, 3.0f, piece + 0.6f});
+            const float edge = static_cast<float>(side) * half;
+            eng::Vec3 ea = surfaceAt(route, design, a, edge), eb = surfaceAt(route, design, b, edge);
+            eng::Vec3 along = eb - ea;
+            along.y = 0;
+            if (along.length() < 1e-3f) along = route.at(mid).tangent;
+            along = along.normalized();
+            const eng::Vec3 centre0 = (ea + eb) * 0.5f;
+            // Outward: away from the road, horizontal.
+            eng::Vec3 out{along.z, 0, -along.x};
+            if (out.dot(route.at(mid).left) * static_cast<float>(side) < 0) out = -out;
+            const float halfLength = (b - a) * 0.5f + overlap;
+            // How far out the edge reaches beside this piece, bends and the stretches past its ends included.
+            float reach = 0;
+            for (float d = a - 8; d <= b + 8; d += 0.25f) {
+                if (d < 0 || d > length) continue;
+                const eng::Vec3 q = surfaceAt(route, design, d, edge) - centre0;
+                if (std::fabs(q.x * along.x + q.z * along.z) > halfLength + 0.5f) continue;
+                reach = std::max(reach, q.x * out.x + q.z * out.z);
+            }
+            const eng::Vec3 centre = centre0 + out * (reach + design.groundMargin + design.groundWidth * 0.5f);
+            volume(centre + eng::Vec3{0, 1.2f, 0}, headingOf(along), {design.groundWidth, 3.0f, 2 * halfLength});
         }
     }
     for (float d : {0.0f, length}) {

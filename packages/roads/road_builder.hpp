@@ -31,7 +31,7 @@ struct RoadDesign {
     float chunkLength = 60;       // one road object per stretch of this length
     float groundPiece = 12;       // length of one ground volume
     float groundWidth = 3;        // across
-    float groundMargin = 0.3f;    // between the road's edge and the volume
+    float groundMargin = 0.5f;    // between the road's edge and the volume: the body may overhang a little
     float metresPerTexture = 8;   // along the road, for the texture's v
     eng::MaterialPtr material;    // the road surface
     eng::MaterialPtr markings;    // lane lines (unlit)
