@@ -4,6 +4,7 @@
 #include "content/gameplay_ui.hpp"
 
 #include <iterator>
+#include <utility>
 
 #include "content/ui/drive_gauges.hpp"
 #include "content/ui/steering_view.hpp"
@@ -97,6 +98,10 @@ void hudDriving(eng::GameObject& hud, GameplayUi& g) {
                                Look::Danger);
     g.gasPedal = &ui::button(hud, "GasPedal", "GAS", Box::anchored(kBottomRight, {-88, -115}, 140, 200),
                              Look::Success);
+    // The pedals' keys low on the pedals, clear of their captions at the top.
+    for (auto [pedal, keys] : {std::pair{g.brakePedal, "\u2193 S"}, std::pair{g.gasPedal, "\u2191 W"}})
+        ui::text(pedal->gameObject(), "Keys", keys, Box::anchored({0.5f, 1}, {0, -30}, 120, 36), ui::kBodyText,
+                 eng::TextAlign::Center, ui::palette::text, true);
 
     // The speedometer, over the pedals where the driving hand is.
     eng::Image& meter = ui::panel(hud, "Speedometer", Box::anchored(kBottomRight, {-167, -262}, 200, 64));
