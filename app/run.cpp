@@ -167,18 +167,10 @@ int runScenarioFile(const Options& o) {
     // A scenario never touches the player's store: without --data-dir its settings live in a folder of its
     // own, shared by its runs and removed at the end.
     std::optional<TempDir> ownDir;
-    std::string dataDir = o.dataDir;
-    if (dataDir.empty()) {
-        ownDir.emplace("haulroad-scenario-");
-        if (!ownDir->ok()) {
-            std::fprintf(stderr, "haulroad: the settings store: %s\n", ownDir->error().c_str());
-            return 1;
-        }
-        dataDir = ownDir->path().string();
-    }
-    eng::Log storeLog;
     std::string storeError;
-    auto store = openStore(dataDir, storeLog, storeError);
+    const std::string dataDir = givenOrFreshDir(o.dataDir, "haulroad-scenario-", ownDir, storeError);
+    eng::Log storeLog;
+    auto store = dataDir.empty() ? nullptr : openStore(dataDir, storeLog, storeError);
     if (!store) {
         std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
         return 1;
