@@ -150,7 +150,7 @@ void missionPanel(eng::GameObject& canvas, GameplayUi& g) {
     // A column with room around it; the briefing types into it line by line.
     eng::Text& area = ui::text(panel.gameObject(), "TextArea", "", Box::fill(), 28, eng::TextAlign::Left);
     auto* r = area.gameObject().getComponent<eng::UiRect>();
-    r->offsetMin = {40, 86};
+    r->offsetMin = {40, 106};  // below the close button, so no line runs under it
     r->offsetMax = {-40, -32};
     g.textArea = &area;
     g.closeText = &ui::button(panel.gameObject(), "CloseText", "X", Box::anchored(kTopRight, {-54, 54}, 96, 96),
