@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/focus_pause.hpp"
 #include "engine/engine.hpp"
 
 namespace hr {
@@ -33,6 +34,8 @@ struct WindowRunOptions {
     std::vector<std::string> at;
     // The 3D scene's resolution scale, 0.25 to 1; 0 adapts it to the frame time (Renderer::setSceneScale).
     float sceneScale = 0;
+    // Writes what the player did, with the frame times the window had, as a scenario (empty: no recording).
+    std::string record;
 };
 
 // The clocks of a windowed run, which advance by real frame times: one frame advances the game at most a
@@ -46,10 +49,6 @@ eng::AppConfig windowedConfig();
 // was completed and 3 when it failed; 1 when the window or the game cannot start.
 int runWindowed(const WindowRunOptions& options);
 
-// What the window does when it loses the focus: in a level whose time runs, the pause button's effects
-// (the click, time stopped, the pause panel), without the interstitial that a press of the button asks
-// for. Only when the pause button could be pressed now (shown, not covered, no full-screen ad up).
-// Returns whether it paused.
-bool pauseForFocusLoss(eng::Application& app);
+
 
 }  // namespace hr

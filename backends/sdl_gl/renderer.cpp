@@ -69,6 +69,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &d.uiVbo);
     glDeleteProgram(d.upscale.id);
     releaseSceneTarget(d);
+    releaseUiCache(d);
 }
 
 void Renderer::setLog(LogFn log) { impl_->log = std::move(log); }

@@ -48,6 +48,7 @@ struct FrameStats {
     int skipped = 0;  // draws dropped for a stale or empty handle
     int culled = 0;   // meshes out of view or beyond the fog
     int terrainBakes = 0;  // terrains whose layers were baked this frame
+    std::size_t uiPixelsRedrawn = 0;  // of the interface's cache: only where something changed since the last frame
 };
 
 class Renderer {

@@ -329,13 +329,17 @@ std::size_t Application::liveObjects() const {
 
 // ---- the frame ----
 
-void Application::frame(double unscaledDelta) {
+double Application::frameDeltaFor(double unscaledDelta) const {
     if (!(unscaledDelta >= 0)) unscaledDelta = 0;  // also a delta that is not a number
     if (unscaledDelta > config_.maxFrameDelta) unscaledDelta = config_.maxFrameDelta;
-    if (framesSinceLoad_ < config_.loadFrames) {
-        ++framesSinceLoad_;
-        if (unscaledDelta > config_.loadFrameDelta) unscaledDelta = config_.loadFrameDelta;
-    }
+    if (framesSinceLoad_ < config_.loadFrames && unscaledDelta > config_.loadFrameDelta)
+        unscaledDelta = config_.loadFrameDelta;
+    return unscaledDelta;
+}
+
+void Application::frame(double unscaledDelta) {
+    unscaledDelta = frameDeltaFor(unscaledDelta);
+    if (framesSinceLoad_ < config_.loadFrames) ++framesSinceLoad_;
     inFrame_ = true;
     time_.frameCount++;
     time_.unscaledDeltaTime = static_cast<float>(unscaledDelta);

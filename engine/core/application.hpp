@@ -106,6 +106,9 @@ public:
     // Runs one frame of unscaledDelta real seconds, clamped to AppConfig::maxFrameDelta (and in the first
     // frames of a scene to AppConfig::loadFrameDelta).
     void frame(double unscaledDelta);
+    // The delta the next frame() would run for a given one: what a recording of a windowed run must write,
+    // so that a headless replay (with its own limits) runs the very same frames.
+    double frameDeltaFor(double unscaledDelta) const;
     bool inFrame() const { return inFrame_; }
 
     void quit(int status = 0);

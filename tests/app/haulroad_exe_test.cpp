@@ -260,6 +260,41 @@ TEST_F(Exe, TheSettingsStoresLinesReachTheSnapshotAndStandardError) {
     }
 }
 
+// A built game can move: it finds its level files beside itself or in the share folder of an install
+// (bin/haulroad and share/haulroad/levels), and without them it says where it looked and does not start.
+TEST_F(Exe, TheGameFindsItsLevelsBesideItselfOrInItsInstallAndSaysWhereItLookedWithout) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(dir) / "prefix" / "bin";
+    fs::create_directories(bin);
+    const fs::path program = bin / "haulroad";
+    fs::copy_file(HR_HAULROAD_EXE, program);
+    const std::vector<std::string> args{"--headless", "--level", "1", "--truck", "1", "--frames", "2",
+                                        "--data-dir", dir + "/data"};
+
+    Result missing = run(args, {}, program.string());
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.err.find("the level files are missing: no level01.json in " + (bin / "levels").string() +
+                               " or " + (bin.parent_path() / "share" / "haulroad" / "levels").string()),
+              std::string::npos)
+        << missing.err;
+
+    struct Layout {
+        const char* name;
+        fs::path levels;
+    };
+    for (const Layout& l : {Layout{"installed", bin.parent_path() / "share" / "haulroad" / "levels"},
+                            Layout{"beside the executable", bin / "levels"}}) {
+        SCOPED_TRACE(l.name);
+        fs::create_directories(l.levels);
+        for (const auto& f : fs::directory_iterator(HR_SOURCE_DIR "/content/levels"))
+            fs::copy_file(f.path(), l.levels / f.path().filename(), fs::copy_options::overwrite_existing);
+        Result r = run(args, {}, program.string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("level files"), std::string::npos) << r.err;
+        fs::remove_all(l.levels);  // the next layout is tried on its own
+    }
+}
+
 TEST_F(Exe, RefusesARenderScaleOutsideItsRangeWithOneLineNamingIt) {
     for (const char* value : {"0.1", "1.5", "half", "0.5x", ""}) {
         const Result r = run({"--headless", "--scenes", "sample", "--frames", "1", "--render-scale", value});
