@@ -69,7 +69,9 @@ int runMonkey(const MonkeyOptions& o) {
         dir = ownDir->path().string();
     }
     eng::Log storeLog;
-    storeLog.setEcho(stderr);  // a file kept aside or a failed write is said; standard output is the monkey's
+    // A file kept aside or a failed write is said; standard output is the monkey's.
+    storeLog.setEcho(stderr);
+    storeLog.setErrorEcho(stderr);
     std::string error;
     auto store = openStore(dir, storeLog, error);
     if (!store) {
