@@ -178,7 +178,9 @@ void keyLegend(eng::GameObject& panel, GameplayUi& g) {
     };
     constexpr float kRow = 40;
     const float height = 76 + kRow * static_cast<float>(std::size(kRows));
-    eng::Image& card = ui::panel(panel, "KeyLegend", Box::anchored(kRight, {-186, -30}, 352, height));
+    // Opaque like the pause card: it stands over the HUD's lane button and speedometer.
+    eng::Image& card =
+        ui::panel(panel, "KeyLegend", Box::anchored(kRight, {-186, -30}, 352, height), ui::palette::cardOpaque);
     ui::text(card.gameObject(), "Heading", "KEYS", Box::anchored({0.5f, 0}, {0, 34}, 300, 40), ui::kBodyText,
              eng::TextAlign::Center, ui::palette::accent, true);
     float y = 76 + kRow / 2;
