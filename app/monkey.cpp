@@ -69,8 +69,7 @@ int runMonkey(const MonkeyOptions& o) {
         dir = ownDir->path().string();
     }
     eng::Log storeLog;
-    // A file kept aside or a failed write is said; standard output is the monkey's.
-    storeLog.setEcho(stderr);
+    storeLog.setEcho(stderr);  // a file kept aside or a failed write is said; standard output is the monkey's
     storeLog.setErrorEcho(stderr);
     std::string error;
     auto store = openStore(dir, storeLog, error);

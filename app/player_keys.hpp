@@ -44,6 +44,7 @@ class PlayerKeys {
     std::vector<PlayerKey> fresh_;  // went down since the last frame
     float tilt_ = 0;
     bool touchedTilt_ = false;  // leave the accelerometer alone until a tilt key is used
+    bool escapeWritten_ = false;  // the back key as last written: a `back` step holds it between changes
 };
 
 // The first shown, pressable button with this binding whose centre is not covered, pressed as a pointer
