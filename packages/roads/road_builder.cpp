@@ -38,7 +38,7 @@ void addQuad(eng::MeshData& m, std::uint32_t a, std::uint32_t b, std::uint32_t c
 
 // A flat quad lying on the surface between two distances at an offset, for a painted line.
 void addLine(eng::MeshData& m, const Route& route, const RoadDesign& design, float d0, float d1, float offset,
-             float halfWidth) {
+             float halfWidth, eng::Rgba8 colour = {255, 255, 255, 255}) {
     const auto base = static_cast<std::uint32_t>(m.vertices.size());
     const float steps = std::max(1.0f, std::ceil((d1 - d0) / 2.0f));
     for (int i = 0; i <= static_cast<int>(steps); ++i) {
@@ -46,6 +46,8 @@ void addLine(eng::MeshData& m, const Route& route, const RoadDesign& design, flo
         const eng::Vec3 up{0, 0.02f, 0};
         addVertex(m, surfaceAt(route, design, d, offset + halfWidth) + up, {0, 1, 0}, {0, 0});
         addVertex(m, surfaceAt(route, design, d, offset - halfWidth) + up, {0, 1, 0}, {1, 0});
+        m.vertices[m.vertices.size() - 1].colour = colour;
+        m.vertices[m.vertices.size() - 2].colour = colour;
     }
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(steps); ++i)
         addQuad(m, base + 2 * i, base + 2 * i + 1, base + 2 * i + 2, base + 2 * i + 3);
@@ -135,18 +137,20 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
                 }
             }
         }
-        // Lane lines: solid edges, dashed between the lanes.
-        addLine(lines, route, design, d0, d1, half - 0.45f, 0.08f);
-        addLine(lines, route, design, d0, d1, -(half - 0.45f), 0.08f);
+        // Lane lines: solid edges; dashed between the lanes where the road has three, else one dashed
+        // centre line. A dash that a stretch's end would cut is left out, so no two sets meet in a dash.
+        addLine(lines, route, design, d0, d1, half - design.edgeLineInset, 0.08f);
+        addLine(lines, route, design, d0, d1, -(half - design.edgeLineInset), 0.08f);
         for (float d = std::floor(d0 / 6) * 6; d < d1; d += 6) {
             const float a = std::max(d, d0), b = std::min(d + 3, d1);
             if (a >= b) continue;
-            const float mid = (a + b) * 0.5f;
-            if (within(design.threeLanes, mid)) {
-                addLine(lines, route, design, a, b, 1.5f, 0.08f);
-                addLine(lines, route, design, a, b, -1.5f, 0.08f);
+            const bool startLanes = within(design.threeLanes, a), endLanes = within(design.threeLanes, b);
+            if (startLanes != endLanes) continue;
+            if (startLanes) {
+                addLine(lines, route, design, a, b, design.laneWidth * 0.5f, 0.08f);
+                addLine(lines, route, design, a, b, -design.laneWidth * 0.5f, 0.08f);
             } else {
-                addLine(lines, route, design, a, b, 0, 0.08f);
+                addLine(lines, route, design, a, b, 0, 0.08f, design.centreLineColour);
             }
         }
 
