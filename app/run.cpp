@@ -25,6 +25,8 @@
 #include "engine/platform/file_text.hpp"
 #ifdef HR_HAVE_WINDOW
 #include "app/window_run.hpp"
+#include "app/window_shot.hpp"
+#include "content/assets.hpp"
 #endif
 
 namespace hr {
@@ -54,9 +56,11 @@ struct Options {
     std::string screenshot;
     bool noVsync = false;
     bool fixedStep = false;
+    bool verbose = false;
     std::vector<std::string> at;  // FRAME:WHAT, for the windowed run
     std::string window;  // WxH, empty: the default size fitted to the display
     std::string renderScale = "auto";
+    std::string record;
 };
 
 // "1280x720" into its two numbers; false for anything else.
@@ -94,28 +98,20 @@ int runHeadless(const Options& o) {
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
     eng::AppConfig cfg;
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
-    std::string error;
-    auto store = openStore(o.dataDir, app.log(), error);
-    if (!store) {
-        std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
-        return 1;
-    }
     GameSetup setup;
     setup.headless = true;
-    setup.store = store.get();
     setup.configFile = o.config;
-    if (o.scenes == "sample") {
-        eng::installEngineSystems(app);
-        registerSampleScenes(app);
-    } else {
-        try {
-            setupGame(app, setup);
-        } catch (const ads::ConfigError& e) {
-            std::fprintf(stderr, "haulroad: %s\n", e.what());
-            return 1;
-        }
-    }
+    std::function<void(eng::Application&)> sample;
+    if (o.scenes == "sample")
+        sample = [](eng::Application& a) {
+            eng::installEngineSystems(a);
+            registerSampleScenes(a);
+        };
+    auto store = openStoreAndSetUp(app, o.dataDir, setup, sample);
+    if (!store) return 1;
     if (!app.hasScene(0)) {
         std::fprintf(stderr, "haulroad: no scene is registered\n");
         return 1;
@@ -198,11 +194,33 @@ int runScenarioFile(const Options& o) {
     };
     setup.frameTime = o.frameTime;
     setup.maxFrames = o.frames;
+    // The picture of how the scenario ends: the art is made for drawing (it changes none of the game), and
+    // the window outlives the run that it drew.
+    bool shotFailed = false;
+#ifdef HR_HAVE_WINDOW
+    WindowShot shot;
+    if (!o.screenshot.empty()) {
+        content::generateAssetData(true);
+        setup.atEnd = [&](eng::Application& app) {
+            std::string why;
+            if (!shot.take(app, o.screenshot, why)) {
+                std::fprintf(stderr, "haulroad: cannot write the screenshot '%s': %s\n", o.screenshot.c_str(),
+                             why.c_str());
+                shotFailed = true;
+            }
+        };
+    }
+#else
+    if (!o.screenshot.empty()) {
+        std::fprintf(stderr, "haulroad: --screenshot needs the window, and this build has none\n");
+        return 2;
+    }
+#endif
     const scenario::Extensions ext = scenario::gameExtensions();
     std::fflush(stdout);
     const int status = scenario::runScenario(text, o.scenario, std::move(setup), ext, std::cout, std::cerr);
     std::cout.flush();
-    return status;
+    return status == 0 && shotFailed ? 1 : status;
 }
 
 std::string scenarioStepsHelp() {
@@ -245,6 +263,10 @@ int runMain(int argc, char** argv) {
         ->check(CLI::Range(1, 10));
     cli.add_option("--truck", o.truck, "with --level: the truck, 1 to 3")->type_name("T")->check(CLI::Range(1, 3));
     cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
+    cli.add_flag("--verbose", o.verbose,
+                 "prints every line of the game's log, the per-frame ones too (a normal run prints its "
+                 "errors on standard error and the other lines, but for the per-frame ones, on standard "
+                 "output)");
     cli.add_flag("--stats", o.stats,
                  "at exit, prints figures (frame time median and 99th percentile, scene loads, peak memory), "
                  "one 'name value' a line, instead of the log");
@@ -262,7 +284,8 @@ int runMain(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(0, 100000));
     cli.add_option("--screenshot", o.screenshot,
-                   "with a window: writes a PNG of the last frame (of frame N with --frames N)")
+                   "with a window: writes a PNG of the last frame (of frame N with --frames N); with --scenario: "
+                   "of how the scenario ends, drawn in a hidden window")
         ->type_name("FILE");
     cli.add_flag("--no-vsync", o.noVsync, "with a window: draws frames as fast as it can, not at the screen's rate");
     cli.add_flag("--fixed-step", o.fixedStep,
@@ -282,6 +305,10 @@ int runMain(int argc, char** argv) {
                    "(the default): lowered while frames miss 60 a second, and from 0.75 on a software renderer; "
                    "the interface is always drawn at full resolution. With --fixed-step, 'auto' is 1")
         ->type_name("S");
+    cli.add_option("--record", o.record,
+                   "with a window: writes what the player did, with the frame times the window had, as a "
+                   "scenario that replays the run headless")
+        ->type_name("FILE");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -313,6 +340,10 @@ int runMain(int argc, char** argv) {
         m.config = o.config;
         return runMonkey(m);
     }
+    if (!o.scenario.empty() && !o.record.empty()) {
+        std::fprintf(stderr, "haulroad: --record records a run in a window; a scenario is already a recording\n");
+        return 2;
+    }
     if (!o.scenario.empty()) return runScenarioFile(o);
     if (!o.headless) {
 #ifdef HR_HAVE_WINDOW
@@ -328,6 +359,7 @@ int runMain(int argc, char** argv) {
         w.vsync = !o.noVsync;
         w.fixedStep = o.fixedStep;
         w.at = o.at;
+        w.verbose = o.verbose;
         if (!o.window.empty()) {
             if (!parseWindowSize(o.window, w.width, w.height) || w.width < 160 || w.height < 90 || w.width > 16384 ||
                 w.height > 16384) {
@@ -338,6 +370,7 @@ int runMain(int argc, char** argv) {
             w.exactSize = true;
         }
         w.sceneScale = sceneScale;
+        w.record = o.record;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;
@@ -354,6 +387,10 @@ int runMain(int argc, char** argv) {
     }
     if (!o.screenshot.empty()) {
         std::fprintf(stderr, "haulroad: --screenshot needs a window (leave out --headless)\n");
+        return 2;
+    }
+    if (!o.record.empty()) {
+        std::fprintf(stderr, "haulroad: --record needs a window (leave out --headless)\n");
         return 2;
     }
     // A headless run without an end of its own stops after ten seconds of frames; a level driven by the

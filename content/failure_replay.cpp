@@ -224,6 +224,7 @@ void FailureReplay::Watch() {
         ghostBody->mesh = body->mesh;
         ghostBody->setSharedMaterial(body->sharedMaterial());
         ghostBody->transform().setLocalPose(body->transform().localPosition(), body->transform().localRotation());
+        ghostBody->transform().setLocalScale(body->transform().localScale());
         ghostBody->gameObject().setActive(true);
     } else {
         ghostBody->gameObject().setActive(false);
@@ -241,6 +242,8 @@ void FailureReplay::Watch() {
         r->mesh = real->mesh;
         r->setSharedMaterial(real->sharedMaterial());
         r->transform().setLocalPose(real->transform().localPosition(), real->transform().localRotation());
+        r->transform().setLocalScale(real->transform().localScale());
+        g.transform().setLocalScale(cargo->children()[static_cast<std::size_t>(i)]->transform().localScale());
         if (cause_ == FailureCause::Cargo && shownContact_.piece == i) {
             eng::Material& m = r->material();
             m.color = eng::Color::rgb(0xff3b30);
