@@ -179,6 +179,7 @@ int runWindowed(const WindowRunOptions& o) {
 
     // What takes a while and needs no window: the fonts, the art and the sounds, each on a thread.
     sdlgl::RendererOptions ro;
+    ro.sceneProgramsLater = true;  // the splash first; the 3D programs right after its first frame
     auto fonts = std::async(std::launch::async, [files = ro.fonts] {
         std::string ignored;  // a failure is baked again, and reported, by Renderer::create
         return sdlgl::FontAtlas::bake(files, ignored);
@@ -328,6 +329,10 @@ int runWindowed(const WindowRunOptions& o) {
             lowestScale = std::min(lowestScale, renderer->sceneScale());
         }
 
+        if (frame == 0 && !renderer->finishSetup(error)) {
+            std::fprintf(stderr, "haulroad: cannot draw in the window: %s\n", error.c_str());
+            return 1;
+        }
         if (!mixer) {
             quietAlsa();
             mixer = std::make_unique<sdlgl::AudioMixer>(app.log());
