@@ -1,11 +1,10 @@
 #include "app/run.hpp"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/autopilot.hpp"
@@ -15,12 +14,14 @@
 #include "app/soak.hpp"
 #include "app/sample_scenes.hpp"
 #include "app/stats.hpp"
+#include "app/temp_dir.hpp"
 #include "content/levels.hpp"
 #include "packages/ads/config.hpp"
 #include "game/state/cross_scene.hpp"
 #include "app/scenario/game_extensions.hpp"
 #include "content/scenes.hpp"
 #include "engine/engine.hpp"
+#include "engine/platform/file_text.hpp"
 #ifdef HR_HAVE_WINDOW
 #include "app/window_run.hpp"
 #include "app/window_shot.hpp"
@@ -30,6 +31,9 @@
 namespace hr {
 
 namespace {
+
+// Far more than any scenario needs: a step is one short line.
+constexpr std::size_t kMaxScenarioBytes = 16u << 20;
 
 struct Options {
     bool headless = false;
@@ -51,8 +55,22 @@ struct Options {
     std::string screenshot;
     bool noVsync = false;
     bool fixedStep = false;
+    std::vector<std::string> at;  // FRAME:WHAT, for the windowed run
+    std::string window;  // WxH, empty: the default size fitted to the display
     std::string record;
 };
+
+// "1280x720" into its two numbers; false for anything else.
+bool parseWindowSize(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
+    auto number = [](const std::string& t, int& out) {
+        if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        out = std::stoi(t);
+        return out >= 1;
+    };
+    return number(s.substr(0, x), w) && number(s.substr(x + 1), h);
+}
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
 int runHeadless(const Options& o) {
@@ -120,42 +138,38 @@ int runHeadless(const Options& o) {
     return app.exitStatus();
 }
 
-// The whole file, or false with the system's reason in `error`.
-bool readFile(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    char buf[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) error = std::strerror(err);
-    return !failed;
-}
-
 int runScenarioFile(const Options& o) {
-    std::string text, error;
-    if (!readFile(o.scenario, text, error)) {
-        std::fprintf(stderr, "haulroad: cannot read the scenario '%s': %s\n", o.scenario.c_str(),
-                     error.c_str());
+    // Named on the command line, so a pipe is read like a file; the cap keeps /dev/zero from eating memory.
+    const eng::FileText file = eng::readFileText(o.scenario, kMaxScenarioBytes, eng::SpecialFiles::Read);
+    if (!file.ok()) {
+        const std::string why = file.status == eng::FileText::Status::TooLarge ? "it " + file.error : file.error;
+        std::fprintf(stderr, "haulroad: cannot read the scenario '%s': %s\n", o.scenario.c_str(), why.c_str());
         return 2;
     }
+    const std::string& text = file.text;
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
-    eng::Log storeLog;
-    std::string storeError;
-    auto store = openStore(o.dataDir.empty() ? std::string() : o.dataDir, storeLog, storeError);
-    scenario::RunSetup setup;
-    if (!o.dataDir.empty()) {
-        if (!store) {
-            std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
+    // A scenario never touches the player's store: without --data-dir its settings live in a folder of its
+    // own, shared by its runs and removed at the end.
+    std::optional<TempDir> ownDir;
+    std::string dataDir = o.dataDir;
+    if (dataDir.empty()) {
+        ownDir.emplace("haulroad-scenario-");
+        if (!ownDir->ok()) {
+            std::fprintf(stderr, "haulroad: the settings store: %s\n", ownDir->error().c_str());
             return 1;
         }
-        setup.store = store.get();
+        dataDir = ownDir->path().string();
     }
+    eng::Log storeLog;
+    std::string storeError;
+    auto store = openStore(dataDir, storeLog, storeError);
+    if (!store) {
+        std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
+        return 1;
+    }
+    scenario::RunSetup setup;
+    setup.store = store.get();
+    setup.storeLog = &storeLog;
     setup.registerScenes = [&o](eng::Application& app) {
         if (o.scenes == "sample") {
             registerSampleScenes(app);
@@ -261,6 +275,15 @@ int runMain(int argc, char** argv) {
     cli.add_flag("--fixed-step", o.fixedStep,
                  "with a window: the game's clock advances 1/60 s a frame whatever the real time, so frame N "
                  "shows the same moment on any machine (screenshots, smoke runs)");
+    cli.add_option("--window", o.window,
+                   "with a window: its size in pixels, exactly (default: 1280x720, made smaller where the "
+                   "display is smaller)")
+        ->type_name("WxH");
+    cli.add_option("--at", o.at,
+                   "with a window, for smoke runs and bug reports: at frame N, press a key for one frame "
+                   "(N:Tab, N:Return, N:Escape, N:Left, ...: SDL's key names) or write a screenshot of that "
+                   "frame (N:shot:FILE); may be given many times")
+        ->type_name("N:WHAT");
     cli.add_option("--record", o.record,
                    "with a window: writes what the player did, with the frame times the window had, as a "
                    "scenario that replays the run headless")
@@ -308,6 +331,16 @@ int runMain(int argc, char** argv) {
         w.screenshot = o.screenshot;
         w.vsync = !o.noVsync;
         w.fixedStep = o.fixedStep;
+        w.at = o.at;
+        if (!o.window.empty()) {
+            if (!parseWindowSize(o.window, w.width, w.height) || w.width < 160 || w.height < 90 || w.width > 16384 ||
+                w.height > 16384) {
+                std::fprintf(stderr, "haulroad: --window '%s': give the size as WxH, from 160x90 to 16384x16384\n",
+                             o.window.c_str());
+                return 2;
+            }
+            w.exactSize = true;
+        }
         w.record = o.record;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
@@ -318,6 +351,10 @@ int runMain(int argc, char** argv) {
         std::fprintf(stderr, "haulroad: this build has no window; running headless\n");
         o.headless = true;
 #endif
+    }
+    if (!o.window.empty() || !o.at.empty()) {
+        std::fprintf(stderr, "haulroad: --window and --at need a window (leave out --headless)\n");
+        return 2;
     }
     if (!o.screenshot.empty()) {
         std::fprintf(stderr, "haulroad: --screenshot needs a window (leave out --headless)\n");

@@ -58,6 +58,9 @@ int runSoak(const SoakOptions& o) {
         }
         if (i == std::min(20, o.restarts - 1)) base = residentMb();
     }
+    // Without restarts there is no warm-up to measure from: the drives' growth is measured from their first
+    // round, and the restarts grew by nothing.
+    if (o.restarts == 0) base = residentMb();
     const double afterRestarts = residentMb();
     std::printf("soak: %d restarts, objects %zu, resident %.1f MB (after the first 20: %.1f MB)\n", o.restarts,
                 app.liveObjects(), afterRestarts, base);

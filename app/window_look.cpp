@@ -10,6 +10,7 @@
 #include "content/art/trucks.hpp"
 #include "content/assets.hpp"
 #include "content/failure_replay.hpp"
+#include "game/frontend/main_menu.hpp"
 #include "game/presentation/water_movement.hpp"
 #include "game/state/cross_scene.hpp"
 #include "packages/ads/ads_system.hpp"
@@ -244,6 +245,24 @@ std::optional<eng::Vec2> adCloseButtonOf(eng::Application& app) {
     if (ads == nullptr || !ads->fullScreenUp()) return std::nullopt;
     const ads::Rect& c = ads::kFullScreenCloseButton;
     return eng::Vec2{c.x + c.w * 0.5f, c.y + c.h * 0.5f};
+}
+
+eng::Button* showcaseStep(eng::Application& app, int dx) {
+    if (!app.hasActiveScene() || app.activeSceneIndex() != scenes::MenuScene || dx == 0) return nullptr;
+    eng::Button* found = nullptr;
+    app.activeScene().forEachObject([&](eng::GameObject& o) {
+        auto* m = found == nullptr ? o.getComponent<MainMenu>() : nullptr;
+        if (m == nullptr) return;
+        // The arrows leading away from the shown truck are the shown ones; at the end of the row there is
+        // none that way.
+        const std::array<eng::GameObject*, 2> arrows =
+            dx > 0 ? std::array<eng::GameObject*, 2>{m->right1.get(), m->right2.get()}
+                   : std::array<eng::GameObject*, 2>{m->left1.get(), m->left2.get()};
+        for (eng::GameObject* a : arrows)
+            if (a != nullptr && a->activeInHierarchy())
+                if (auto* b = a->getComponent<eng::Button>()) found = b;
+    });
+    return found;
 }
 
 bool arrowsDrive(eng::Application& app) {

@@ -101,6 +101,7 @@ std::unique_ptr<sdlgl::Window> openWindow(const WindowRunOptions& o, std::string
     sdlgl::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
+    wo.fitDisplay = !o.exactSize;
     wo.vsync = o.vsync;
     wo.msaaSamples = 0;
     wo.hidden = true;
@@ -117,6 +118,48 @@ std::unique_ptr<sdlgl::Window> openWindow(const WindowRunOptions& o, std::string
     wo.msaaSamples = 4;
     wo.hidden = false;
     return sdlgl::Window::open(wo, error);
+}
+
+// One step of --at: a key pressed for one frame, or a screenshot of the frame.
+struct AtStep {
+    long frame = 0;
+    SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+    std::string shot;
+};
+
+bool parseAt(const std::vector<std::string>& in, std::vector<AtStep>& out, std::string& error) {
+    for (const std::string& a : in) {
+        const auto colon = a.find(':');
+        const std::string n = a.substr(0, colon);
+        if (colon == std::string::npos || n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos) {
+            error = "--at '" + a + "': give it as FRAME:KEY or FRAME:shot:FILE";
+            return false;
+        }
+        AtStep step;
+        step.frame = std::stol(n);
+        const std::string what = a.substr(colon + 1);
+        if (what.rfind("shot:", 0) == 0 && what.size() > 5) {
+            step.shot = what.substr(5);
+        } else {
+            step.key = SDL_GetScancodeFromName(what.c_str());
+            if (step.key == SDL_SCANCODE_UNKNOWN) {
+                error = "--at '" + a + "': '" + what + "' is no key name SDL knows (Tab, Return, Escape, Left, ...)";
+                return false;
+            }
+        }
+        out.push_back(step);
+    }
+    return true;
+}
+
+void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(w);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    SDL_PushEvent(&e);
 }
 
 }  // namespace
@@ -147,6 +190,11 @@ int runWindowed(const WindowRunOptions& o) {
     if (!loadLevelsOrSay()) return 1;
 
     std::string error;
+    std::vector<AtStep> at;
+    if (!parseAt(o.at, at, error)) {
+        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
+        return 2;
+    }
     std::unique_ptr<sdlgl::Window> window = openWindow(o, error);
     if (!window) {
         std::fprintf(stderr, "haulroad: cannot open the window: %s (try --headless)\n", error.c_str());
@@ -158,7 +206,7 @@ int runWindowed(const WindowRunOptions& o) {
         return 1;
     }
 
-    eng::AppConfig cfg;
+    eng::AppConfig cfg = windowedConfig();
     cfg.logEcho = o.stats ? nullptr : stdout;
     eng::Application app(cfg);
     renderer->setLog([&app](std::string_view s) { app.log().error(std::string(s)); });
@@ -206,12 +254,13 @@ int runWindowed(const WindowRunOptions& o) {
         pauseForFocusLoss(a);
     };
     input.adCloseButton = adCloseButtonOf;
+    input.sideStep = showcaseStep;
 
     RunStats stats;
     LevelResult result(o.level);
     Autopilot pilot;
     startRun(app, o.level, o.truck, result);
-    if (!o.record.empty()) recorder.begin(app, o.level, o.truck, 0);
+    if (!o.record.empty()) recorder.begin(app, o.level, o.truck);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
 
@@ -222,8 +271,16 @@ int runWindowed(const WindowRunOptions& o) {
     long afterResult = -1;  // frames drawn since the level's end, in a demo
     auto last = Clock::now();
     long frame = 0;
+    std::optional<eng::ImageData> lastPixels;  // the last frame's, when an --at shot took it first
     for (; o.frames < 0 || frame < o.frames; ++frame) {
         const auto t0 = Clock::now();
+        if (o.beforeFrame) o.beforeFrame(app, frame);
+        bool shotNow = false;
+        for (const AtStep& a : at) {
+            if (a.key != SDL_SCANCODE_UNKNOWN && a.frame == frame) pushKey(window->sdlWindow(), a.key, true);
+            if (a.key != SDL_SCANCODE_UNKNOWN && a.frame + 1 == frame) pushKey(window->sdlWindow(), a.key, false);
+            if (!a.shot.empty() && a.frame == frame) shotNow = true;
+        }
         bool open = true;
         open = window->pumpEvents([&](const SDL_Event& e) {
             int w = 0, h = 0;
@@ -231,17 +288,35 @@ int runWindowed(const WindowRunOptions& o) {
             input.handle(e, app, w, h);
         });
         if (!open) break;
+        {
+            // The UI lays itself out on the window's own shape, from this frame's presses on.
+            int w = 0, h = 0;
+            window->drawableSize(w, h);
+            if (w > 0 && h > 0) eng::ui().setScreen(eng::UiSystem::screenOfWindow(w, h));
+        }
         const double dt = std::chrono::duration<double>(t0 - last).count();
         last = t0;
         input.beforeFrame(app, dt);
         bridge.builder().setFocus(input.focus());
         if (o.autopilot) pilot.beforeFrame(app);
-        if (!o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1) bridge.requestCapture();
-        const double step = frame == 0 || o.fixedStep ? 1.0 / 60.0 : dt;
+        const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
+        if (lastShot || shotNow) bridge.requestCapture();
+        // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig).
+        const double step = o.fixedStep ? 1.0 / 60.0 : dt;
         if (!o.record.empty()) recorder.beforeFrame(app, step);
         app.frame(step);
         if (!o.record.empty()) recorder.afterFrame(app);
         window->swap();
+        if (shotNow) {
+            std::optional<eng::ImageData> pixels = bridge.takeCapture();
+            for (const AtStep& a : at)
+                if (!a.shot.empty() && a.frame == frame && (!pixels || !sdlgl::writePng(a.shot, *pixels, error))) {
+                    std::fprintf(stderr, "haulroad: cannot write the screenshot '%s': %s\n", a.shot.c_str(),
+                                 pixels ? error.c_str() : "nothing was drawn");
+                    return 1;
+                }
+            if (lastShot) lastPixels = std::move(pixels);
+        }
         if (firstFrameMs < 0) firstFrameMs = msSince(started);
         stats.frame(std::chrono::duration<double>(Clock::now() - t0).count());
 
@@ -274,7 +349,7 @@ int runWindowed(const WindowRunOptions& o) {
         if (app.quitRequested()) break;
     }
     if (!o.screenshot.empty()) {
-        std::optional<eng::ImageData> shot = bridge.takeCapture();
+        std::optional<eng::ImageData> shot = lastPixels ? std::move(lastPixels) : bridge.takeCapture();
         if (!shot) {
             // The run ended before the frame asked for: the last frame drawn, drawn again.
             bridge.requestCapture();
@@ -290,8 +365,8 @@ int runWindowed(const WindowRunOptions& o) {
     if (!o.record.empty()) {
         scenario::LogTail tail;
         const scenario::Extensions ext = scenario::gameExtensions();
-        recorder.end(scenario::takeSnapshot(app, 1, ext.contributors(), tail).dump(-1, ' ', false,
-                                                                                 scenario::Json::error_handler_t::replace));
+        recorder.end(scenario::takeSnapshot(app, 1, ext.contributors(), tail)
+                         .dump(-1, ' ', false, scenario::Json::error_handler_t::replace));
         std::string why;
         if (!recorder.finish(why)) {
             std::fprintf(stderr, "haulroad: %s\n", why.c_str());
@@ -303,6 +378,12 @@ int runWindowed(const WindowRunOptions& o) {
         stats.set("first_frame_ms", firstFrameMs);
         if (menuMegabytes >= 0) stats.set("menu_memory_mb", menuMegabytes);
         stats.set("game_seconds", app.time().time);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window->sdlWindow(), &ww, &wh);
+        stats.set("window_width", ww);
+        stats.set("window_height", wh);
+        stats.set("display_usable_width", window->displayWidth());
+        stats.set("display_usable_height", window->displayHeight());
         std::fprintf(stderr, "haulroad: drawn with %s\n", window->description().c_str());
         stats.print(stdout);
     }

@@ -1,9 +1,12 @@
 #pragma once
 // The game in a window: SDL2 and OpenGL drawing, SDL2_mixer sound, mouse, touch, keyboard and gamepad
-// input, at real frame times (the engine clamps a long frame to 1/3 s).
+// input, at real frame times (the engine holds a long frame to a tenth of a second, and the first frames
+// of each scene to a nominal sixtieth).
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "app/focus_pause.hpp"
+#include "app/windowed_play.hpp"
 #include "engine/engine.hpp"
 
 namespace hr {
@@ -18,10 +21,16 @@ struct WindowRunOptions {
     bool stats = false;      // figures at exit instead of the log
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
     int width = 1280, height = 720;
+    bool exactSize = false;  // false: the size is shrunk to fit the display's usable bounds
     bool vsync = true;
     // The game's clock advances 1/60 s a frame whatever the real time took: frame N shows the same moment
     // of the game on any machine (screenshots, smoke runs).
     bool fixedStep = false;
+    // For tests of the window's input: called at the start of every frame, before the window's events are
+    // taken, with the frame's number (SDL is up; a virtual device plugged in here is seen that frame).
+    std::function<void(eng::Application&, long frame)> beforeFrame;
+    // "N:KEY" presses a key (SDL's name for it) for frame N; "N:shot:FILE" writes frame N as a PNG.
+    std::vector<std::string> at;
     // Writes what the player did, with the frame times the window had, as a scenario (empty: no recording).
     std::string record;
 };
@@ -29,7 +38,5 @@ struct WindowRunOptions {
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
 // was completed and 3 when it failed; 1 when the window or the game cannot start.
 int runWindowed(const WindowRunOptions& options);
-
-
 
 }  // namespace hr

@@ -1,6 +1,7 @@
 #include "app/scenario/runner.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 #include "app/scenario/steps.hpp"
@@ -10,16 +11,22 @@ namespace hr::scenario {
 
 namespace {
 
-// The settings store of one run: every call goes to the store the runner keeps across runs.
+// The settings store of one run: every call goes to the store the runner keeps across runs, and what the
+// store logs on a write joins the run's log right after the line of the step that caused it.
 class SessionPrefs : public eng::Prefs {
   public:
-    explicit SessionPrefs(eng::Prefs& store) : store_(store) {}
+    SessionPrefs(eng::Prefs& store, std::function<void()> afterWrite)
+        : store_(store), afterWrite_(std::move(afterWrite)) {}
     int getInt(const std::string& key, int defaultValue) override { return store_.getInt(key, defaultValue); }
-    void setInt(const std::string& key, int value) override { store_.setInt(key, value); }
+    void setInt(const std::string& key, int value) override {
+        store_.setInt(key, value);
+        afterWrite_();
+    }
     bool hasKey(const std::string& key) override { return store_.hasKey(key); }
 
   private:
     eng::Prefs& store_;
+    std::function<void()> afterWrite_;
 };
 
 // Hands the log lines written while a run is torn down (disable and destroy steps) to the runner's tail.
@@ -66,10 +73,11 @@ Runner::~Runner() = default;
 void Runner::startRun(const RunHook& start) {
     ++run_;
     log_.restart();
-    app_ = std::make_unique<eng::Application>();
+    app_ = std::make_unique<eng::Application>(appConfig_);
     eng::Application& app = *app_;
     app.addSystem<LastLines>(app, log_);
-    app.addSystemAs<eng::Prefs, SessionPrefs>(*setup_.store);
+    app.addSystemAs<eng::Prefs, SessionPrefs>(*setup_.store, [this] { takeStoreLines(); });
+    takeStoreLines();  // what the store said when it was opened comes first in the first run
     eng::installEngineSystems(app);
     if (setup_.registerScenes) setup_.registerScenes(app);
     for (const auto& hook : ext_.runHooks()) hook(app);
@@ -82,6 +90,15 @@ void Runner::startRun(const RunHook& start) {
         app.start(setup_.firstScene);
     }
     log_.drain(app.log());
+}
+
+void Runner::takeStoreLines() {
+    if (setup_.storeLog == nullptr || !app_) return;
+    for (const eng::LogLine& line : setup_.storeLog->since(storeCursor_)) {
+        app_->log().write(line.level, line.text);
+        err_ << eng::Log::render(line) << '\n';
+    }
+    storeCursor_ = setup_.storeLog->nextSeq();
 }
 
 void Runner::newRun(const RunHook& start) {

@@ -62,6 +62,10 @@ struct RunSetup {
     long maxFrames = -1;
     // The settings store every run uses; it outlives the runs. nullptr: the runner keeps one in memory.
     eng::Prefs* store = nullptr;
+    // The log the store writes its lines into (a file set aside, a bad value, a failed write), which outlives
+    // the runs. The runner moves each line into the current run's log as soon as it is written, so snapshots
+    // show it in its place, and prints it on err. nullptr: the store writes no lines of its own.
+    const eng::Log* storeLog = nullptr;
     // Called with the last run once the steps are over (however they ended), before it is torn down.
     std::function<void(eng::Application&)> atEnd;
 };
@@ -92,6 +96,9 @@ class Runner {
     void newRun(const RunHook& start = {});
     // Prints a line of its own on the snapshots' stream (a level's result line).
     void say(std::string_view line);
+    // How the applications of the runs after this are made (their clocks); the runner's default is the
+    // engine's.
+    void setAppConfig(const eng::AppConfig& c) { appConfig_ = c; }
     // Prints one snapshot on a line of its own.
     void dump();
     // Writes "scenario line N: text" into the game's log, so snapshots show what the scenario did.
@@ -103,6 +110,8 @@ class Runner {
     void startRun(const RunHook& start = {});
     int runSteps(const Script& script, std::string_view source);
     void frame(double dt);
+    // Moves the store's new lines into this run's log and onto err.
+    void takeStoreLines();
 
     RunSetup setup_;
     const Extensions& ext_;
@@ -111,8 +120,10 @@ class Runner {
     std::unique_ptr<eng::MemoryPrefs> ownStore_;
     LogTail log_;  // before app_: the run's last lines reach it while the run is torn down
     std::unique_ptr<eng::Application> app_;
+    eng::AppConfig appConfig_;
     int run_ = 0;
     std::uint64_t framesRun_ = 0;
+    std::uint64_t storeCursor_ = 0;  // the store's first line not yet taken
     Stop stop_ = Stop::None;
 };
 

@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -76,6 +81,13 @@ TEST_F(Exe, AScenarioThatCannotBeReadIsReportedByName) {
               "haulroad: cannot read the scenario '" + dir + "/missing.scn': No such file or directory\n");
 }
 
+// Read up to a cap, like every file the game reads whole: /dev/zero is an error, not a run out of memory.
+TEST_F(Exe, AScenarioLargerThanTheCapIsRefusedByName) {
+    const Result r = run({"--scenes", "sample", "--scenario", "/dev/zero"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "haulroad: cannot read the scenario '/dev/zero': it is larger than 16 MiB\n");
+}
+
 TEST_F(Exe, TheFrameLimitCapsAScenario) {
     const std::string f = scenario("frames 5\ndump\nframes 100\ndump\n");
     const Result r = run({"--headless", "--scenes", "sample", "--frames", "20", "--scenario", f});
@@ -100,4 +112,107 @@ TEST_F(Exe, HelpDescribesEveryOptionAndStep) {
     const Result bad = run({"--scenes", "nonsense"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--scenes"), std::string::npos) << bad.err;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry under root with its bytes (a directory's as "<dir>", a FIFO's as "<fifo>"), to compare a tree
+// before and after a run.
+std::map<std::string, std::string> treeOf(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    const auto end = fs::recursive_directory_iterator();
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != end; it.increment(ec)) {
+        const std::string name = fs::relative(it->path(), root).string();
+        const auto type = it->symlink_status().type();
+        out[name] = type == fs::file_type::directory ? "<dir>"
+                    : type == fs::file_type::fifo    ? "<fifo>"
+                                                     : slurp(it->path().string());
+    }
+    return out;
+}
+
+std::vector<nlohmann::json> snapshotsOf(const std::string& out) {
+    std::vector<nlohmann::json> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) v.push_back(nlohmann::json::parse(l));
+    return v;
+}
+
+bool logHas(const nlohmann::json& snap, const std::string& fragment) {
+    for (const auto& l : snap["log"])
+        if (l.is_string() && l.get<std::string>().find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// Without --data-dir a scenario's settings live in a fresh temporary folder of their own: the player's
+// store is not made, read, swept or moved, and nothing is left behind.
+TEST_F(Exe, AScenarioWithoutADataDirectoryNeverTouchesThePlayersStore) {
+    const pid_t gone = ::fork();  // a writer that is certainly gone, whose temporary a store would sweep
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path xdg = dir + "/xdg", home = dir + "/home", tmp = dir + "/tmp";
+    fs::create_directories(xdg / "haulroad");
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    std::ofstream(xdg / "haulroad" / "settings.json") << "{\"levels\": 4, broken";
+    std::ofstream(xdg / "haulroad" / ("settings.json.tmp-" + std::to_string(gone) + "-abcdef")) << "{}";
+    const auto xdgBefore = treeOf(xdg);
+
+    const std::string f = scenario("press Unlock\nnewrun\ndump\n");
+    for (const char* xdgValue : {xdg.c_str(), ""}) {  // the store under XDG_DATA_HOME, then under HOME
+        SCOPED_TRACE(xdgValue);
+        const Result r = run({"--scenes", "sample", "--scenario", f},
+                             {std::string("XDG_DATA_HOME=") + xdgValue, "HOME=" + home.string(),
+                              "TMPDIR=" + tmp.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto snaps = snapshotsOf(r.out);
+        ASSERT_EQ(snaps.size(), 1u);
+        EXPECT_EQ(snaps[0]["settings"]["levels"], 1);  // the runs of one scenario share its store
+        EXPECT_EQ(treeOf(xdg), xdgBefore);
+        EXPECT_TRUE(fs::is_empty(home));
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
+}
+
+// The settings store's lines (a broken file kept aside, a bad value, a write that fails) reach the snapshot's
+// log in their place and standard error, like the game's own.
+TEST_F(Exe, TheSettingsStoresLinesReachTheSnapshotAndStandardError) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* atOpen;   // in the first snapshot
+        const char* atWrite;  // in the snapshot after the press that stores "levels"; "" for none
+    };
+    const Case cases[] = {
+        {"broken file", [](const fs::path& p) { std::ofstream(p) << "{\"levels\": "; },
+         "cannot be used: parse error", ""},
+        {"bad value", [](const fs::path& p) { std::ofstream(p) << "{\"levels\": 1.5}"; },
+         "is 1.5, which is not a 32-bit integer", ""},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is a FIFO, not a regular file", "cannot save settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path store = dir + "/store-" + std::to_string(&c - cases);
+        fs::create_directories(store);
+        c.make(store / "settings.json");
+        const std::string f = scenario("dump\npress Unlock\ndump\n");
+        const Result r = run({"--scenes", "sample", "--data-dir", store.string(), "--scenario", f});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto snaps = snapshotsOf(r.out);
+        ASSERT_EQ(snaps.size(), 2u) << r.out;
+        const std::string named = "error: settings file \"" + (store / "settings.json").string();
+        EXPECT_TRUE(logHas(snaps[0], named)) << snaps[0]["log"];
+        EXPECT_TRUE(logHas(snaps[0], c.atOpen)) << snaps[0]["log"];
+        EXPECT_NE(r.err.find(c.atOpen), std::string::npos) << r.err;
+        if (*c.atWrite != '\0') {
+            EXPECT_TRUE(logHas(snaps[1], c.atWrite)) << snaps[1]["log"];
+            EXPECT_NE(r.err.find(c.atWrite), std::string::npos) << r.err;
+        }
+    }
 }

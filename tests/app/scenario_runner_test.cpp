@@ -274,6 +274,35 @@ TEST_F(RunnerTest, NewRunKeepsTheStoredSettingsAndResetsTheStatics) {
     EXPECT_EQ(other[2]["run"], 3);
 }
 
+// A store that writes into a log of its own, as the file store does: a line when it is opened, one per write.
+class TalkativeStore : public eng::MemoryPrefs {
+  public:
+    explicit TalkativeStore(eng::Log& log) : log_(log) { log_.error("store: the file was broken"); }
+    void setInt(const std::string& key, int value) override {
+        MemoryPrefs::setInt(key, value);
+        log_.infof("store: {} = {}", key, value);
+    }
+
+  private:
+    eng::Log& log_;
+};
+
+TEST_F(RunnerTest, TheStoresOwnLinesJoinTheRunsLogInTheirPlaceAndStandardError) {
+    eng::Log storeLog;
+    TalkativeStore store(storeLog);
+    setup.store = &store;
+    setup.storeLog = &storeLog;
+    const Outcome o = run("dump\npress Go\ndump\nnewrun\npress Go\ndump\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto snaps = o.snapshots();
+    ASSERT_EQ(snaps.size(), 3u);
+    EXPECT_EQ(snaps[0]["log"].at(0), "error: store: the file was broken");
+    EXPECT_EQ(snaps[1]["log"], (Json::array({"scenario line 2: press Go: Canvas/Go at 500,450 (Test.go)",
+                                             "store: levels = 3"})));
+    EXPECT_TRUE(logHas(snaps[2], "store: levels = 3"));
+    EXPECT_EQ(o.err, "error: store: the file was broken\nstore: levels = 3\nstore: levels = 3\n");
+}
+
 TEST_F(RunnerTest, AutopilotIsAnErrorNamingItsLineUntilAnActionIsSet) {
     const Outcome o = run("dump\nframes 1\nautopilot on\ndump\n");
     EXPECT_EQ(o.status, 2);

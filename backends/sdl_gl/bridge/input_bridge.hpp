@@ -12,7 +12,8 @@
 //   shortcut keys        press the button of their binding in the same way (the game's: P pauses, C the
 //                        camera)
 //   Tab, Shift+Tab       move the keyboard focus over the buttons that can be pressed now; Enter (or
-//                        Space while not driving) presses the focused one, as a pointer would
+//                        Space while not driving) presses the focused one, as a pointer would; Left and
+//                        Right step a screen's choice where it has one (the truck showcase)
 //   any key, button or touch going down   counts as "any key down" for the frame
 //
 // Events are taken as they come (handle) and given to the engine once a frame, before it runs
@@ -65,6 +66,10 @@ public:
     std::function<bool(eng::Application&)> driving;
     // The window lost the focus (called before the next frame, after everything held was let go).
     std::function<void(eng::Application&)> onFocusLost;
+    // While not driving, Left and Right (and the d-pad's) first ask this for a button that steps the
+    // screen's choice that way (-1 left, +1 right), such as the showcase's arrows: a reachable one is
+    // pressed, as a pointer would, and the focus stays where it is. nullptr: they move the focus.
+    std::function<eng::Button*(eng::Application&, int dx)> sideStep;
     // Where a full-screen ad's close button is, when one is up: Enter, Escape or A close it.
     std::function<std::optional<eng::Vec2>(eng::Application&)> adCloseButton;
 
@@ -81,6 +86,11 @@ private:
     };
     void key(const SDL_KeyboardEvent& k, eng::Application& app);
     void moveFocus(eng::Application& app, int dx, int dy);
+    // Left or right while not driving: the side step when there is one, else the focus moves.
+    void sideways(eng::Application& app, int dx);
+    // A focused button that cannot be pressed now (gone, or covered by a panel that came up over it)
+    // hands the focus to the reachable button nearest to it, or the ring goes when there is none.
+    void settleFocus(eng::Application& app);
     void cycleFocus(eng::Application& app, int step);
     void pressFocus(eng::Application& app);
     bool pressBinding(eng::Application& app, const std::string& binding);
@@ -99,6 +109,7 @@ private:
     int lane_ = 0;
     std::vector<std::string> shortcutPresses_;  // bindings to press before the next frame
     eng::Ref<eng::Button> focus_;
+    eng::Vec2 focusAt_{};  // where the focused button was, for handing the focus on
     // Gamepad.
     std::vector<SDL_GameController*> pads_;
     float padSteer_ = 0, padGas_ = 0, padBrake_ = 0, padTilt_ = 0;
