@@ -1,6 +1,7 @@
 #pragma once
 // What every run of the game needs before its first scene: the engine's systems, physics, the settings
 // store, the platform services, and the game's scenes.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,13 @@ std::unique_ptr<eng::StorePrefs> openStore(const std::string& dataDir, eng::Log&
 // Loads and checks the ten level files; on a bad one prints its message and returns false (the game does
 // not start on it).
 bool loadLevelsOrSay();
+
+// The start that every run shares: opens the settings store of dataDir into setup.store, then sets the game
+// up on app (or, when given, calls other instead, for runs of other scenes). A store that cannot be opened
+// or a bad configuration file prints one line naming it and returns nullptr; the store lives as long as
+// the returned pointer.
+std::unique_ptr<eng::StorePrefs> openStoreAndSetUp(eng::Application& app, const std::string& dataDir, GameSetup setup,
+                                                   const std::function<void(eng::Application&)>& other = {});
 
 // Adds the systems and registers the scenes of a fresh application. Throws ads::ConfigError for a bad
 // configuration file.

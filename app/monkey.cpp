@@ -69,6 +69,7 @@ int runMonkey(const MonkeyOptions& o) {
         dir = ownDir->path().string();
     }
     eng::Log storeLog;
+    storeLog.setEcho(stderr);  // a file kept aside or a failed write is said; standard output is the monkey's
     std::string error;
     auto store = openStore(dir, storeLog, error);
     if (!store) {

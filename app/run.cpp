@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/autopilot.hpp"
@@ -55,8 +56,10 @@ struct Options {
     std::string screenshot;
     bool noVsync = false;
     bool fixedStep = false;
+    bool verbose = false;
     std::vector<std::string> at;  // FRAME:WHAT, for the windowed run
     std::string window;  // WxH, empty: the default size fitted to the display
+    std::string renderScale = "auto";
     std::string record;
 };
 
@@ -72,34 +75,43 @@ bool parseWindowSize(const std::string& s, int& w, int& h) {
     return number(s.substr(0, x), w) && number(s.substr(x + 1), h);
 }
 
+// --render-scale: "auto", or a fixed fraction of the window from the renderer's lowest to 1.
+bool parseRenderScale(const std::string& text, float& scale) {
+    if (text == "auto") {
+        scale = 0;
+        return true;
+    }
+    try {
+        std::size_t used = 0;
+        const float v = std::stof(text, &used);
+        if (used != text.size() || !(v >= 0.25f && v <= 1.0f)) return false;
+        scale = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
 int runHeadless(const Options& o) {
     const auto started = std::chrono::steady_clock::now();
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
     eng::AppConfig cfg;
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
-    std::string error;
-    auto store = openStore(o.dataDir, app.log(), error);
-    if (!store) {
-        std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
-        return 1;
-    }
     GameSetup setup;
     setup.headless = true;
-    setup.store = store.get();
     setup.configFile = o.config;
-    if (o.scenes == "sample") {
-        eng::installEngineSystems(app);
-        registerSampleScenes(app);
-    } else {
-        try {
-            setupGame(app, setup);
-        } catch (const ads::ConfigError& e) {
-            std::fprintf(stderr, "haulroad: %s\n", e.what());
-            return 1;
-        }
-    }
+    std::function<void(eng::Application&)> sample;
+    if (o.scenes == "sample")
+        sample = [](eng::Application& a) {
+            eng::installEngineSystems(a);
+            registerSampleScenes(a);
+        };
+    auto store = openStoreAndSetUp(app, o.dataDir, setup, sample);
+    if (!store) return 1;
     if (!app.hasScene(0)) {
         std::fprintf(stderr, "haulroad: no scene is registered\n");
         return 1;
@@ -251,6 +263,10 @@ int runMain(int argc, char** argv) {
         ->check(CLI::Range(1, 10));
     cli.add_option("--truck", o.truck, "with --level: the truck, 1 to 3")->type_name("T")->check(CLI::Range(1, 3));
     cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
+    cli.add_flag("--verbose", o.verbose,
+                 "prints every line of the game's log, the per-frame ones too (a normal run prints its "
+                 "errors on standard error and the other lines, but for the per-frame ones, on standard "
+                 "output)");
     cli.add_flag("--stats", o.stats,
                  "at exit, prints figures (frame time median and 99th percentile, scene loads, peak memory), "
                  "one 'name value' a line, instead of the log");
@@ -284,6 +300,11 @@ int runMain(int argc, char** argv) {
                    "(N:Tab, N:Return, N:Escape, N:Left, ...: SDL's key names) or write a screenshot of that "
                    "frame (N:shot:FILE); may be given many times")
         ->type_name("N:WHAT");
+    cli.add_option("--render-scale", o.renderScale,
+                   "with a window: the 3D scene's resolution as a fraction of the window's, 0.25 to 1, or 'auto' "
+                   "(the default): lowered while frames miss 60 a second, and from 0.75 on a software renderer; "
+                   "the interface is always drawn at full resolution. With --fixed-step, 'auto' is 1")
+        ->type_name("S");
     cli.add_option("--record", o.record,
                    "with a window: writes what the player did, with the frame times the window had, as a "
                    "scenario that replays the run headless")
@@ -297,6 +318,12 @@ int runMain(int argc, char** argv) {
     }
     if (o.frames < -1) {
         std::fprintf(stderr, "haulroad: --frames must be 0 or more\n");
+        return 2;
+    }
+    [[maybe_unused]] float sceneScale = 0;  // only a window has a scene to scale
+    if (!parseRenderScale(o.renderScale, sceneScale)) {
+        std::fprintf(stderr, "haulroad: --render-scale must be 'auto' or a number from 0.25 to 1, not '%s'\n",
+                     o.renderScale.c_str());
         return 2;
     }
     if (o.soakRestarts >= 0) {
@@ -332,6 +359,7 @@ int runMain(int argc, char** argv) {
         w.vsync = !o.noVsync;
         w.fixedStep = o.fixedStep;
         w.at = o.at;
+        w.verbose = o.verbose;
         if (!o.window.empty()) {
             if (!parseWindowSize(o.window, w.width, w.height) || w.width < 160 || w.height < 90 || w.width > 16384 ||
                 w.height > 16384) {
@@ -341,6 +369,7 @@ int runMain(int argc, char** argv) {
             }
             w.exactSize = true;
         }
+        w.sceneScale = sceneScale;
         w.record = o.record;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());

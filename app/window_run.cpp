@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -25,6 +26,7 @@
 #include "backends/sdl_gl/bridge/mixer_backend.hpp"
 #include "backends/sdl_gl/bridge/render_bridge.hpp"
 #include "backends/sdl_gl/renderer.hpp"
+#include "backends/sdl_gl/scene_scale.hpp"
 #include "backends/sdl_gl/window.hpp"
 #include "content/assets.hpp"
 #include "content/levels.hpp"
@@ -47,17 +49,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-// Resident memory now, in megabytes.
-double residentMegabytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return 0;
-    long pages = 0, resident = 0;
-    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    if (n != 2) return 0;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // Fills the mixer from the synthesized clips, under the names the game's clip handles carry.
 void loadSounds(sdlgl::MixerBackend& backend, const sound::SoundBank& bank) {
@@ -206,26 +197,25 @@ int runWindowed(const WindowRunOptions& o) {
         return 1;
     }
 
+    // The scene's resolution: fixed when asked (and at 1 under --fixed-step, so a frame looks the same on
+    // any machine), else adapted to the frame time, from a little below full on a software renderer.
+    const bool adaptScale = o.sceneScale <= 0 && !o.fixedStep;
+    sdlgl::SceneScaleGovernor governor({}, renderer->softwareRenderer() ? 0.75f : 1.0f);
+    renderer->setSceneScale(adaptScale ? governor.scale() : (o.sceneScale > 0 ? o.sceneScale : 1.0f));
+    float lowestScale = renderer->sceneScale();
+
     eng::AppConfig cfg = windowedConfig();
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
     renderer->setLog([&app](std::string_view s) { app.log().error(std::string(s)); });
-    auto store = openStore(o.dataDir, app.log(), error);
-    if (!store) {
-        std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
-        return 1;
-    }
     GameSetup setup;
     setup.headless = false;
-    setup.store = store.get();
     setup.configFile = o.config;
     art.get();  // the scenes pick their meshes and textures from the art
-    try {
-        setupGame(app, setup);
-    } catch (const ads::ConfigError& e) {
-        std::fprintf(stderr, "haulroad: %s\n", e.what());
-        return 1;
-    }
+    auto store = openStoreAndSetUp(app, o.dataDir, setup);
+    if (!store) return 1;
     // Here the player closes a full-screen ad with its close button; it never closes by itself.
     if (auto* ads = app.system<ads::AdsSystem>()) ads->networks().setCloseAfterFrames(0);
 
@@ -246,6 +236,7 @@ int runWindowed(const WindowRunOptions& o) {
     io.laneLeftBinding = "ChangeLane.LeftBtn";
     io.laneRightBinding = "ChangeLane.RightBtn";
     io.shortcuts = {{SDL_SCANCODE_P, "GamePlay.Pause"}, {SDL_SCANCODE_C, "CamChange.ChangeCam"}};
+    io.padShortcuts = {{SDL_CONTROLLER_BUTTON_START, "GamePlay.Pause"}, {SDL_CONTROLLER_BUTTON_Y, "CamChange.ChangeCam"}};
     sdlgl::InputBridge input(io);
     input.openDevices();
     input.driving = arrowsDrive;
@@ -301,8 +292,9 @@ int runWindowed(const WindowRunOptions& o) {
         if (o.autopilot) pilot.beforeFrame(app);
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
         if (lastShot || shotNow) bridge.requestCapture();
-        // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig).
-        const double step = o.fixedStep ? 1.0 / 60.0 : dt;
+        // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig);
+        // a recording writes the step the game really ran.
+        const double step = app.frameDeltaFor(o.fixedStep ? 1.0 / 60.0 : dt);
         if (!o.record.empty()) recorder.beforeFrame(app, step);
         app.frame(step);
         if (!o.record.empty()) recorder.afterFrame(app);
@@ -318,7 +310,12 @@ int runWindowed(const WindowRunOptions& o) {
             if (lastShot) lastPixels = std::move(pixels);
         }
         if (firstFrameMs < 0) firstFrameMs = msSince(started);
-        stats.frame(std::chrono::duration<double>(Clock::now() - t0).count());
+        const double frameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        stats.frame(frameSeconds);
+        if (adaptScale) {
+            renderer->setSceneScale(governor.frame(frameSeconds));
+            lowestScale = std::min(lowestScale, renderer->sceneScale());
+        }
 
         if (!mixer) {
             quietAlsa();
@@ -336,7 +333,7 @@ int runWindowed(const WindowRunOptions& o) {
         }
         // The menu's memory, once it has drawn for a second and settled.
         if (app.activeSceneIndex() == scenes::MenuScene && menuMegabytes < 0 && ++menuFrames == 60)
-            menuMegabytes = residentMegabytes();
+            menuMegabytes = RunStats::residentMegabytes();
         if (o.level > 0) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
@@ -384,6 +381,8 @@ int runWindowed(const WindowRunOptions& o) {
         stats.set("window_height", wh);
         stats.set("display_usable_width", window->displayWidth());
         stats.set("display_usable_height", window->displayHeight());
+        stats.set("scene_scale_last", renderer->sceneScale());
+        stats.set("scene_scale_lowest", lowestScale);
         std::fprintf(stderr, "haulroad: drawn with %s\n", window->description().c_str());
         stats.print(stdout);
     }

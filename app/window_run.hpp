@@ -19,6 +19,7 @@ struct WindowRunOptions {
     int truck = 1;
     bool autopilot = false;  // the autopilot drives (the demo); with a level the run ends with it
     bool stats = false;      // figures at exit instead of the log
+    bool verbose = false;    // the log's per-frame lines printed too
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
     int width = 1280, height = 720;
     bool exactSize = false;  // false: the size is shrunk to fit the display's usable bounds
@@ -31,6 +32,8 @@ struct WindowRunOptions {
     std::function<void(eng::Application&, long frame)> beforeFrame;
     // "N:KEY" presses a key (SDL's name for it) for frame N; "N:shot:FILE" writes frame N as a PNG.
     std::vector<std::string> at;
+    // The 3D scene's resolution scale, 0.25 to 1; 0 adapts it to the frame time (Renderer::setSceneScale).
+    float sceneScale = 0;
     // Writes what the player did, with the frame times the window had, as a scenario (empty: no recording).
     std::string record;
 };

@@ -16,6 +16,7 @@ bool WindowShot::take(eng::Application& app, const std::string& png, std::string
     wo.fitDisplay = false;  // the reference size, whatever the display
     wo.vsync = false;
     wo.msaaSamples = 0;
+    wo.fitDisplay = false;  // a scenario's picture is the reference size on any display
     window_ = sdlgl::Window::open(wo, error);
     if (!window_) return false;
     sdlgl::RendererOptions ro;

@@ -81,9 +81,9 @@ void addRecordedSteps(Extensions& ext) {
               "the back key held (1) or not (0), until changed",
               [](Runner&, const Step& s) { eng::input().setBackKey(s.integer(0) != 0); },
               {}});
-    t.define({"keydown",
+    t.define({"anykey",
               {},
-              "some key, button or touch goes down in the next frame",
+              "some key, button or touch goes down in the next frame (`keydown KEY` presses one of the game's keys)",
               [](Runner&, const Step&) { eng::input().keyDown(); },
               {}});
     t.define({"lanekey",

@@ -108,10 +108,10 @@ class Runner {
   private:
     enum class Stop { None, Quit, FrameLimit };
     void startRun(const RunHook& start = {});
-    int runSteps(const Script& script, std::string_view source);
-    void frame(double dt);
     // Moves the store's new lines into this run's log and onto err.
     void takeStoreLines();
+    int runSteps(const Script& script, std::string_view source);
+    void frame(double dt);
 
     RunSetup setup_;
     const Extensions& ext_;

@@ -125,6 +125,7 @@ bool buildPrograms(Renderer::Impl& d, bool gles, std::string& error) {
         {&d.ui[kUiText].id, "ui text", shaders::kUiVertex, shaders::kUiTextFragment},
         {&d.ui[kUiImage].id, "ui image", shaders::kUiVertex, shaders::kUiImageFragment},
         {&d.ui[kUiFill].id, "ui fill", shaders::kUiVertex, shaders::kUiFillFragment},
+        {&d.upscale.id, "upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment},
     };
     for (const Source& s : sources) {
         *s.id = linkProgram(s.name, gles, s.vs, s.fs, error);
@@ -173,6 +174,9 @@ bool buildPrograms(Renderer::Impl& d, bool gles, std::string& error) {
         f.fire = loc(p, "u_fire");
         f.time = loc(p, "u_time");
     }
+    d.upscale.scene = loc(d.upscale.id, "u_scene");
+    d.upscale.uvScale = loc(d.upscale.id, "u_uvScale");
+    d.upscale.uvMax = loc(d.upscale.id, "u_uvMax");
     for (UiProgram& u : d.ui) {
         u.toClip = loc(u.id, "u_toClip");
         u.image = loc(u.id, "u_image");

@@ -1,5 +1,6 @@
 // The renderer's set-up and the order of its passes; the passes themselves are in pass_*.cpp.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -66,12 +67,20 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &d.fireIbo);
     glDeleteVertexArrays(1, &d.uiVao);
     glDeleteBuffers(1, &d.uiVbo);
+    glDeleteProgram(d.upscale.id);
+    releaseSceneTarget(d);
+    releaseUiCache(d);
 }
 
 void Renderer::setLog(LogFn log) { impl_->log = std::move(log); }
 const FrameStats& Renderer::lastFrame() const { return impl_->stats; }
 const FontAtlas& Renderer::fonts() const { return *impl_->fonts; }
 bool Renderer::softwareRenderer() const { return impl_->software; }
+
+void Renderer::setSceneScale(float scale) {
+    impl_->sceneScale = std::isfinite(scale) ? std::clamp(scale, kMinSceneScale, 1.0f) : 1.0f;
+}
+float Renderer::sceneScale() const { return impl_->sceneScale; }
 
 std::unique_ptr<Renderer> Renderer::create(bool gles, const RendererOptions& options, std::string& error) {
     return create(gles, options, nullptr, error);
@@ -119,8 +128,20 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
     // frame's drawing starts.
     prepareTerrains(d, list);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    // Below scale 1 the 3D scene goes into its own target first; at 1 straight into the window.
+    int sw = width, sh = height;
+    bool scaled = list.draw3d && d.sceneScale < 1 && width > 0 && height > 0;
+    if (scaled) {
+        sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * d.sceneScale)));
+        sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * d.sceneScale)));
+        scaled = bindSceneTarget(d, width, height);
+    }
+    if (!scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        sw = width;
+        sh = height;
+    }
+    glViewport(0, 0, sw, sh);
     const Colour clear = list.draw3d ? list.camera.fogColour : list.clearColour;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
@@ -145,6 +166,7 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
         drawTransparent(d, list, view);
         drawFires(d, list, view);
     }
+    if (scaled) drawSceneToWindow(d, width, height, sw, sh);
 
     drawUi(d, list.ui, width, height);
     glBindVertexArray(0);

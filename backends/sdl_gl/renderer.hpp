@@ -48,6 +48,7 @@ struct FrameStats {
     int skipped = 0;  // draws dropped for a stale or empty handle
     int culled = 0;   // meshes out of view or beyond the fog
     int terrainBakes = 0;  // terrains whose layers were baked this frame
+    std::size_t uiPixelsRedrawn = 0;  // of the interface's cache: only where something changed since the last frame
 };
 
 class Renderer {
@@ -79,8 +80,15 @@ public:
     void releaseTexture(TextureHandle handle);
     bool valid(TextureHandle handle) const;
 
-    // Draws the list into the current framebuffer of width x height pixels.
+    // Draws the list into the window's framebuffer of width x height pixels.
     void drawFrame(const DrawList& list, int width, int height);
+
+    // The 3D scene is drawn at this fraction of the window's width and height and stretched over it, so a
+    // renderer bound by the pixels it shades can hold its frame time; the UI is always drawn at the
+    // window's own resolution. Clamped to kMinSceneScale..1; 1 (the default) draws straight into the window.
+    static constexpr float kMinSceneScale = 0.25f;
+    void setSceneScale(float scale);
+    float sceneScale() const;
     const FrameStats& lastFrame() const;
 
     // The pixels of the framebuffer just drawn (call before swapping), top row first, alpha 255.

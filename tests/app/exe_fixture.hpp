@@ -48,8 +48,10 @@ class Exe : public ::testing::Test {
     }
     // Runs the executable with these arguments, its output into files (no shell involved). Each entry of env
     // ("NAME=value") replaces that variable of this process's environment, or adds it.
-    Result run(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
-        args.insert(args.begin(), HR_HAULROAD_EXE);
+    // program: another copy of the executable (default: the one just built).
+    Result run(std::vector<std::string> args, const std::vector<std::string>& env = {},
+               const std::string& program = HR_HAULROAD_EXE) {
+        args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

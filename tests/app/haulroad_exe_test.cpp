@@ -1,6 +1,8 @@
 // The executable end to end: scenarios of the sample scenes from the command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +102,47 @@ TEST_F(Exe, AHeadlessRunWithoutAScenarioEchoesTheLog) {
     const Result r = run({"--headless", "--scenes", "sample", "--frames", "61"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "sample: one second of game time has passed\n");
+}
+
+// The terminal of a normal run: errors on standard error (never standard output), the per-frame typing
+// line and the start-up's accelerometer reading kept out of it; --verbose prints them too.
+TEST_F(Exe, ANormalRunPrintsErrorsOnStandardErrorAndTheChatterOnlyWhenVerbose) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* chatter;  // a line the run writes to its log
+    };
+    const Case cases[] = {
+        {{"--headless", "--level", "2", "--frames", "120"}, "AAA:\t"},
+        {{"--headless", "--frames", "450"}, "accelration: "},  // through the splash into the menu
+    };
+    for (const Case& c : cases) {
+        for (const bool verbose : {false, true}) {
+            SCOPED_TRACE(std::string(c.chatter) + (verbose ? " verbose" : ""));
+            // A broken store: one error line at the start (the run puts the file aside).
+            std::ofstream(dir + "/settings.json") << "{\"levels\": ";
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--data-dir", dir});
+            if (verbose) args.push_back("--verbose");
+            const Result r = run(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out.find(c.chatter) != std::string::npos, verbose) << r.out.substr(0, 400);
+            EXPECT_EQ(r.err.find(c.chatter), std::string::npos);
+            EXPECT_NE(r.err.find("error: settings file"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("error:"), std::string::npos) << "an error on standard output";
+        }
+    }
+}
+
+// A level run says how it ended, with the game time on failure as on completion.
+TEST_F(Exe, ALevelRunsResultLineCarriesTheTimeOnFailureToo) {
+    // Nobody drives: level 6's 110 s run out (its panel at once, the time stopped 2.1 s later).
+    const Result r = run({"--headless", "--level", "6", "--frames", "7000", "--data-dir", dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("level 6 failed after ([0-9]+\\.[0-9]) s: Time has been over\\.\n")))
+        << r.out;
+    EXPECT_GE(std::stod(m[1].str()), 110.0) << "the time of the level, not of the run";
+    EXPECT_LE(std::stod(m[1].str()), 113.0);
 }
 
 TEST_F(Exe, HelpDescribesEveryOptionAndStep) {
@@ -245,4 +288,50 @@ TEST_F(Exe, TheStepsOfARecordingAreCheckedLikeAnyOther) {
     EXPECT_EQ(r.err.find(":1:"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(":8:"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+}
+
+// A built game can move: it finds its level files beside itself or in the share folder of an install
+// (bin/haulroad and share/haulroad/levels), and without them it says where it looked and does not start.
+TEST_F(Exe, TheGameFindsItsLevelsBesideItselfOrInItsInstallAndSaysWhereItLookedWithout) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(dir) / "prefix" / "bin";
+    fs::create_directories(bin);
+    const fs::path program = bin / "haulroad";
+    fs::copy_file(HR_HAULROAD_EXE, program);
+    const std::vector<std::string> args{"--headless", "--level", "1", "--truck", "1", "--frames", "2",
+                                        "--data-dir", dir + "/data"};
+
+    Result missing = run(args, {}, program.string());
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.err.find("the level files are missing: no level01.json in " + (bin / "levels").string() +
+                               " or " + (bin.parent_path() / "share" / "haulroad" / "levels").string()),
+              std::string::npos)
+        << missing.err;
+
+    struct Layout {
+        const char* name;
+        fs::path levels;
+    };
+    for (const Layout& l : {Layout{"installed", bin.parent_path() / "share" / "haulroad" / "levels"},
+                            Layout{"beside the executable", bin / "levels"}}) {
+        SCOPED_TRACE(l.name);
+        fs::create_directories(l.levels);
+        for (const auto& f : fs::directory_iterator(HR_SOURCE_DIR "/content/levels"))
+            fs::copy_file(f.path(), l.levels / f.path().filename(), fs::copy_options::overwrite_existing);
+        Result r = run(args, {}, program.string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("level files"), std::string::npos) << r.err;
+        fs::remove_all(l.levels);  // the next layout is tried on its own
+    }
+}
+
+TEST_F(Exe, RefusesARenderScaleOutsideItsRangeWithOneLineNamingIt) {
+    for (const char* value : {"0.1", "1.5", "half", "0.5x", ""}) {
+        const Result r = run({"--headless", "--scenes", "sample", "--frames", "1", "--render-scale", value});
+        EXPECT_EQ(r.status, 2) << value;
+        EXPECT_NE(r.err.find("--render-scale"), std::string::npos) << value << ": " << r.err;
+        EXPECT_EQ(r.out, "") << value;
+    }
+    for (const char* value : {"auto", "0.25", "1"})
+        EXPECT_EQ(run({"--headless", "--scenes", "sample", "--frames", "1", "--render-scale", value}).status, 0) << value;
 }

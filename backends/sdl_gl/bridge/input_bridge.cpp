@@ -197,6 +197,9 @@ void InputBridge::handle(const SDL_Event& e, eng::Application& app, int w, int h
                     if (down) lane_ = 1;
                     break;
                 default:
+                    if (down)
+                        for (const auto& [button, binding] : options_.padShortcuts)
+                            if (button == e.cbutton.button) shortcutPresses_.push_back(binding);
                     break;
             }
             break;
