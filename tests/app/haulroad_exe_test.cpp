@@ -25,11 +25,14 @@ using exe::Exe;
 using exe::Result;
 using exe::slurp;
 
-// The example of docs/SCENARIOS.md, so that what the page says it prints stays true.
+// The example of docs/SCENARIOS.md (the block under its "Example" heading; the page shows other
+// scenarios too), so that what the page says it prints stays true.
 static std::string docsExample() {
     const std::string page = slurp(HR_SOURCE_DIR "/docs/SCENARIOS.md");
     const std::string open = "```scenario\n";
-    const auto from = page.find(open);
+    const auto heading = page.find("\n## Example\n");
+    if (heading == std::string::npos) return {};
+    const auto from = page.find(open, heading);
     if (from == std::string::npos) return {};
     const auto to = page.find("```", from + open.size());
     return page.substr(from + open.size(), to - from - open.size());
