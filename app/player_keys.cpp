@@ -31,6 +31,7 @@ std::optional<PlayerKey> playerKeyByName(std::string_view name) {
 }
 
 void PlayerKeys::down(PlayerKey k) {
+    used_ = true;
     if (held_[index(k)]) return;  // a repeat
     held_[index(k)] = true;
     fresh_.push_back(k);
@@ -60,7 +61,7 @@ std::optional<std::string> pressReachableBinding(eng::Application& app, std::str
 std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double dt) {
     std::vector<std::string> notes;
     eng::InputSystem* in = app.system<eng::InputSystem>();
-    if (in == nullptr) return notes;
+    if (in == nullptr || !used_) return notes;
     auto h = [&](PlayerKey a, PlayerKey b) { return held(a) || held(b); };
     eng::InputSystem::DriveKeys k;
     k.up = h(PlayerKey::Up, PlayerKey::W);

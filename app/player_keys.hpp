@@ -45,6 +45,8 @@ class PlayerKeys {
     bool backHeld_ = false;
     float tilt_ = 0;
     bool touchedTilt_ = false;  // leave the accelerometer alone until a tilt key is used
+    // Leave the keys' inputs alone until a key is pressed here: a recorded run sets them itself.
+    bool used_ = false;
 };
 
 // The first shown, pressable button with this binding whose centre is not covered, pressed as a pointer

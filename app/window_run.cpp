@@ -156,14 +156,6 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
 
 }  // namespace
 
-eng::AppConfig windowedConfig() {
-    eng::AppConfig c;
-    c.maxFrameDelta = 0.1;
-    c.loadFrames = 2;
-    c.loadFrameDelta = 1.0 / 60.0;
-    return c;
-}
-
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
     // Before anything else, so that a recording that cannot be written stops the run at once; it outlives
@@ -262,7 +254,7 @@ int runWindowed(const WindowRunOptions& o) {
     Autopilot pilot;
     HumanDriver human;
     startRun(app, o.level, o.truck, result);
-    if (!o.record.empty()) recorder.begin(app, o.level, o.truck, 0);
+    if (!o.record.empty()) recorder.begin(app, o.level, o.truck);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
 
@@ -378,8 +370,8 @@ int runWindowed(const WindowRunOptions& o) {
     if (!o.record.empty()) {
         scenario::LogTail tail;
         const scenario::Extensions ext = scenario::gameExtensions();
-        recorder.end(scenario::takeSnapshot(app, 1, ext.contributors(), tail).dump(-1, ' ', false,
-                                                                                 scenario::Json::error_handler_t::replace));
+        recorder.end(scenario::takeSnapshot(app, 1, ext.contributors(), tail)
+                         .dump(-1, ' ', false, scenario::Json::error_handler_t::replace));
         std::string why;
         if (!recorder.finish(why)) {
             std::fprintf(stderr, "haulroad: %s\n", why.c_str());
