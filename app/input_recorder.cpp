@@ -101,7 +101,7 @@ void InputRecorder::beforeFrame(eng::Application& app, double dt) {
     if (now.pointerHeld != last_.pointerHeld || now.pointer.x != last_.pointer.x || now.pointer.y != last_.pointer.y)
         steps.push_back(fmt::format("pointer {} {} {}", now.pointerHeld ? "held" : "free", num(now.pointer.x),
                                     num(now.pointer.y)));
-    if (in.anyKeyDown()) steps.push_back("keydown");
+    if (in.anyKeyDown()) steps.push_back("anykey");
     if (in.laneKey() != 0) steps.push_back(fmt::format("lanekey {}", in.laneKey()));
 
     if (!steps.empty()) flushFixed();

@@ -68,10 +68,9 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
     k.left = h(PlayerKey::Left, PlayerKey::A);
     k.right = h(PlayerKey::Right, PlayerKey::D);
     in->setDriveKeys(k);
-    // Only a change of Escape is written, so a scenario's `back N` holds the back key undisturbed.
-    if (held(PlayerKey::Escape) != backHeld_) {
-        backHeld_ = held(PlayerKey::Escape);
-        in->setBackKey(backHeld_);
+    if (held(PlayerKey::Escape) != escapeWritten_) {
+        escapeWritten_ = held(PlayerKey::Escape);
+        in->setBackKey(escapeWritten_);
     }
 
     for (PlayerKey f : fresh_) {

@@ -81,7 +81,7 @@ void addRecordedSteps(Extensions& ext) {
               "the back key held (1) or not (0), until changed",
               [](Runner&, const Step& s) { eng::input().setBackKey(s.integer(0) != 0); },
               {}});
-    t.define({"keydown",
+    t.define({"anykey",
               {},
               "some key, button or touch goes down in the next frame",
               [](Runner&, const Step&) { eng::input().keyDown(); },
