@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/autopilot.hpp"
+#include "app/human_driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/level_run.hpp"
 #include "app/monkey.hpp"
@@ -25,6 +26,8 @@
 #include "engine/platform/file_text.hpp"
 #ifdef HR_HAVE_WINDOW
 #include "app/window_run.hpp"
+#include "app/window_shot.hpp"
+#include "content/assets.hpp"
 #endif
 
 namespace hr {
@@ -44,6 +47,7 @@ struct Options {
     int level = 0;
     int truck = 1;
     bool autopilot = false;
+    bool human = false;
     bool stats = false;
     std::string config;
     bool monkey = false;
@@ -54,9 +58,11 @@ struct Options {
     std::string screenshot;
     bool noVsync = false;
     bool fixedStep = false;
+    bool verbose = false;
     std::vector<std::string> at;  // FRAME:WHAT, for the windowed run
     std::string window;  // WxH, empty: the default size fitted to the display
     std::string renderScale = "auto";
+    std::string record;
 };
 
 // "1280x720" into its two numbers; false for anything else.
@@ -94,6 +100,8 @@ int runHeadless(const Options& o) {
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
     eng::AppConfig cfg;
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
     GameSetup setup;
     setup.headless = true;
@@ -113,12 +121,14 @@ int runHeadless(const Options& o) {
     RunStats stats;
     LevelResult result(o.level);
     Autopilot pilot;
+    HumanDriver human;
     startRun(app, o.level, o.truck, result);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
     for (long i = 0; (o.frames < 0 || i < o.frames) && !app.quitRequested(); ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         if (o.autopilot) pilot.beforeFrame(app);
+        if (o.human) human.beforeFrame(app);
         app.frame(o.frameTime);
         stats.frame(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         if (i == 0)
@@ -131,7 +141,7 @@ int runHeadless(const Options& o) {
         if (o.level > 0) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
-                if (o.autopilot) break;  // the drive is over
+                if (o.autopilot || o.human) break;  // the drive is over
             }
         }
     }
@@ -140,7 +150,7 @@ int runHeadless(const Options& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && o.autopilot) return result.completed() ? 0 : 3;
+    if (o.level > 0 && (o.autopilot || o.human)) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 
@@ -157,18 +167,10 @@ int runScenarioFile(const Options& o) {
     // A scenario never touches the player's store: without --data-dir its settings live in a folder of its
     // own, shared by its runs and removed at the end.
     std::optional<TempDir> ownDir;
-    std::string dataDir = o.dataDir;
-    if (dataDir.empty()) {
-        ownDir.emplace("haulroad-scenario-");
-        if (!ownDir->ok()) {
-            std::fprintf(stderr, "haulroad: the settings store: %s\n", ownDir->error().c_str());
-            return 1;
-        }
-        dataDir = ownDir->path().string();
-    }
-    eng::Log storeLog;
     std::string storeError;
-    auto store = openStore(dataDir, storeLog, storeError);
+    const std::string dataDir = givenOrFreshDir(o.dataDir, "haulroad-scenario-", ownDir, storeError);
+    eng::Log storeLog;
+    auto store = dataDir.empty() ? nullptr : openStore(dataDir, storeLog, storeError);
     if (!store) {
         std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
         return 1;
@@ -188,11 +190,33 @@ int runScenarioFile(const Options& o) {
     };
     setup.frameTime = o.frameTime;
     setup.maxFrames = o.frames;
+    // The picture of how the scenario ends: the art is made for drawing (it changes none of the game), and
+    // the window outlives the run that it drew.
+    bool shotFailed = false;
+#ifdef HR_HAVE_WINDOW
+    WindowShot shot;
+    if (!o.screenshot.empty()) {
+        content::generateAssetData(true);
+        setup.atEnd = [&](eng::Application& app) {
+            std::string why;
+            if (!shot.take(app, o.screenshot, why)) {
+                std::fprintf(stderr, "haulroad: cannot write the screenshot '%s': %s\n", o.screenshot.c_str(),
+                             why.c_str());
+                shotFailed = true;
+            }
+        };
+    }
+#else
+    if (!o.screenshot.empty()) {
+        std::fprintf(stderr, "haulroad: --screenshot needs the window, and this build has none\n");
+        return 2;
+    }
+#endif
     const scenario::Extensions ext = scenario::gameExtensions();
     std::fflush(stdout);
     const int status = scenario::runScenario(text, o.scenario, std::move(setup), ext, std::cout, std::cerr);
     std::cout.flush();
-    return status;
+    return status == 0 && shotFailed ? 1 : status;
 }
 
 std::string scenarioStepsHelp() {
@@ -234,7 +258,16 @@ int runMain(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(1, 10));
     cli.add_option("--truck", o.truck, "with --level: the truck, 1 to 3")->type_name("T")->check(CLI::Range(1, 3));
-    cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
+    auto* pilotFlag =
+        cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
+    cli.add_flag("--human", o.human,
+                 "the human-model driver drives (what is on screen, ten decisions a second, 200 ms to react, the "
+                 "digital keys only); with --level the run ends with the level")
+        ->excludes(pilotFlag);
+    cli.add_flag("--verbose", o.verbose,
+                 "prints every line of the game's log, the per-frame ones too (a normal run prints its "
+                 "errors on standard error and the other lines, but for the per-frame ones, on standard "
+                 "output)");
     cli.add_flag("--stats", o.stats,
                  "at exit, prints figures (frame time median and 99th percentile, scene loads, peak memory), "
                  "one 'name value' a line, instead of the log");
@@ -252,7 +285,8 @@ int runMain(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(0, 100000));
     cli.add_option("--screenshot", o.screenshot,
-                   "with a window: writes a PNG of the last frame (of frame N with --frames N)")
+                   "with a window: writes a PNG of the last frame (of frame N with --frames N); with --scenario: "
+                   "of how the scenario ends, drawn in a hidden window")
         ->type_name("FILE");
     cli.add_flag("--no-vsync", o.noVsync, "with a window: draws frames as fast as it can, not at the screen's rate");
     cli.add_flag("--fixed-step", o.fixedStep,
@@ -272,6 +306,10 @@ int runMain(int argc, char** argv) {
                    "(the default): lowered while frames miss 60 a second, and from 0.75 on a software renderer; "
                    "the interface is always drawn at full resolution. With --fixed-step, 'auto' is 1")
         ->type_name("S");
+    cli.add_option("--record", o.record,
+                   "with a window: writes what the player did, with the frame times the window had, as a "
+                   "scenario that replays the run headless")
+        ->type_name("FILE");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -303,6 +341,10 @@ int runMain(int argc, char** argv) {
         m.config = o.config;
         return runMonkey(m);
     }
+    if (!o.scenario.empty() && !o.record.empty()) {
+        std::fprintf(stderr, "haulroad: --record records a run in a window; a scenario is already a recording\n");
+        return 2;
+    }
     if (!o.scenario.empty()) return runScenarioFile(o);
     if (!o.headless) {
 #ifdef HR_HAVE_WINDOW
@@ -313,11 +355,13 @@ int runMain(int argc, char** argv) {
         w.level = o.level;
         w.truck = o.truck;
         w.autopilot = o.autopilot;
+        w.human = o.human;
         w.stats = o.stats;
         w.screenshot = o.screenshot;
         w.vsync = !o.noVsync;
         w.fixedStep = o.fixedStep;
         w.at = o.at;
+        w.verbose = o.verbose;
         if (!o.window.empty()) {
             if (!parseWindowSize(o.window, w.width, w.height) || w.width < 160 || w.height < 90 || w.width > 16384 ||
                 w.height > 16384) {
@@ -328,6 +372,7 @@ int runMain(int argc, char** argv) {
             w.exactSize = true;
         }
         w.sceneScale = sceneScale;
+        w.record = o.record;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;
@@ -346,9 +391,13 @@ int runMain(int argc, char** argv) {
         std::fprintf(stderr, "haulroad: --screenshot needs a window (leave out --headless)\n");
         return 2;
     }
+    if (!o.record.empty()) {
+        std::fprintf(stderr, "haulroad: --record needs a window (leave out --headless)\n");
+        return 2;
+    }
     // A headless run without an end of its own stops after ten seconds of frames; a level driven by the
     // autopilot ends with the level.
-    if (o.headless && o.frames < 0 && !(o.level > 0 && o.autopilot)) o.frames = 600;
+    if (o.headless && o.frames < 0 && !(o.level > 0 && (o.autopilot || o.human))) o.frames = 600;
     return runHeadless(o);
 }
 

@@ -14,7 +14,11 @@
 #include <string>
 
 #include "app/autopilot.hpp"
+#include "app/human_driver.hpp"
 #include "app/game_setup.hpp"
+#include "app/input_recorder.hpp"
+#include "app/scenario/game_extensions.hpp"
+#include "app/scenario/snapshot.hpp"
 #include "app/level_run.hpp"
 #include "app/stats.hpp"
 #include "app/window_look.hpp"
@@ -46,15 +50,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-GamePlay* findGamePlay(eng::Scene& s) {
-    GamePlay* found = nullptr;
-    s.forEachObject([&](eng::GameObject& o) {
-        if (found == nullptr && o.activeInHierarchy())
-            if (auto* g = o.getComponent<GamePlay>(); g != nullptr && g->isActiveAndEnabled()) found = g;
-    });
-    return found;
-}
 
 // Fills the mixer from the synthesized clips, under the names the game's clip handles carry.
 void loadSounds(sdlgl::MixerBackend& backend, const sound::SoundBank& bank) {
@@ -161,45 +156,22 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
 
 }  // namespace
 
-eng::AppConfig windowedConfig() {
-    eng::AppConfig c;
-    c.maxFrameDelta = 0.1;
-    c.loadFrames = 2;
-    c.loadFrameDelta = 1.0 / 60.0;
-    return c;
-}
-
-bool pauseForFocusLoss(eng::Application& app) {
-    if (!app.hasActiveScene() || app.activeSceneIndex() != scenes::GameplayScene || app.timeScale() <= 0) return false;
-    if (auto* ads = app.system<ads::AdsSystem>(); ads != nullptr && ads->fullScreenUp()) return false;
-    GamePlay* gp = findGamePlay(app.activeScene());
-    if (gp == nullptr) return false;
-    // The pause button itself must be one a pointer could press now, so covered controls stay covered.
-    eng::UiSystem* ui = app.system<eng::UiSystem>();
-    if (ui == nullptr) return false;
-    bool reachable = false;
-    app.activeScene().forEachObject([&](eng::GameObject& o) {
-        if (reachable || !o.activeInHierarchy()) return;
-        auto* b = o.getComponent<eng::Button>();
-        if (b == nullptr || b->binding != "GamePlay.Pause" || !b->interactable || !b->isActiveAndEnabled()) return;
-        const auto* r = o.getComponent<eng::UiRect>();
-        reachable = r != nullptr && ui->hitTest(app, r->screenRect().center()).button == b;
-    });
-    if (!reachable) return false;
-    // The pause's last step asks for an interstitial; a focus loss is no press of the button, so for this
-    // one call the step does nothing. The game's wiring is put back whatever the call does.
-    auto request = std::move(gp->requestInterstitial);
-    gp->requestInterstitial = [] {};
-    const bool ok = app.guard(gp, "focus lost", [gp] { gp->Pause(); });
-    gp->requestInterstitial = std::move(request);
-    return ok && app.timeScale() == 0;
-}
-
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
+    // Before anything else, so that a recording that cannot be written stops the run at once; it outlives
+    // the application, whose pointer events it hears.
+    InputRecorder recorder;
+    if (!o.record.empty()) {
+        std::string why;
+        if (!recorder.open(o.record, why)) {
+            std::fprintf(stderr, "haulroad: cannot write the recording '%s': %s\n", o.record.c_str(), why.c_str());
+            return 2;
+        }
+    }
 
     // What takes a while and needs no window: the fonts, the art and the sounds, each on a thread.
     sdlgl::RendererOptions ro;
+    ro.sceneProgramsLater = true;  // the splash first; the 3D programs right after its first frame
     auto fonts = std::async(std::launch::async, [files = ro.fonts] {
         std::string ignored;  // a failure is baked again, and reported, by Renderer::create
         return sdlgl::FontAtlas::bake(files, ignored);
@@ -236,6 +208,8 @@ int runWindowed(const WindowRunOptions& o) {
 
     eng::AppConfig cfg = windowedConfig();
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
     renderer->setLog([&app](std::string_view s) { app.log().error(std::string(s)); });
     GameSetup setup;
@@ -264,17 +238,23 @@ int runWindowed(const WindowRunOptions& o) {
     io.laneLeftBinding = "ChangeLane.LeftBtn";
     io.laneRightBinding = "ChangeLane.RightBtn";
     io.shortcuts = {{SDL_SCANCODE_P, "GamePlay.Pause"}, {SDL_SCANCODE_C, "CamChange.ChangeCam"}};
+    io.padShortcuts = {{SDL_CONTROLLER_BUTTON_START, "GamePlay.Pause"}, {SDL_CONTROLLER_BUTTON_Y, "CamChange.ChangeCam"}};
     sdlgl::InputBridge input(io);
     input.openDevices();
     input.driving = arrowsDrive;
-    input.onFocusLost = [](eng::Application& a) { pauseForFocusLoss(a); };
+    input.onFocusLost = [&recorder, &o](eng::Application& a) {
+        if (!o.record.empty()) recorder.focusLost();
+        pauseForFocusLoss(a);
+    };
     input.adCloseButton = adCloseButtonOf;
     input.sideStep = showcaseStep;
 
     RunStats stats;
     LevelResult result(o.level);
     Autopilot pilot;
+    HumanDriver human;
     startRun(app, o.level, o.truck, result);
+    if (!o.record.empty()) recorder.begin(app, o.level, o.truck);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
 
@@ -313,10 +293,15 @@ int runWindowed(const WindowRunOptions& o) {
         input.beforeFrame(app, dt);
         bridge.builder().setFocus(input.focus());
         if (o.autopilot) pilot.beforeFrame(app);
+        if (o.human) human.beforeFrame(app);  // after the window's keys: its own keys are what count
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
         if (lastShot || shotNow) bridge.requestCapture();
-        // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig).
-        app.frame(o.fixedStep ? 1.0 / 60.0 : dt);
+        // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig);
+        // a recording writes the step the game really ran.
+        const double step = app.frameDeltaFor(o.fixedStep ? 1.0 / 60.0 : dt);
+        if (!o.record.empty()) recorder.beforeFrame(app, step);
+        app.frame(step);
+        if (!o.record.empty()) recorder.afterFrame(app);
         window->swap();
         if (shotNow) {
             std::optional<eng::ImageData> pixels = bridge.takeCapture();
@@ -336,6 +321,10 @@ int runWindowed(const WindowRunOptions& o) {
             lowestScale = std::min(lowestScale, renderer->sceneScale());
         }
 
+        if (frame == 0 && !renderer->finishSetup(error)) {
+            std::fprintf(stderr, "haulroad: cannot draw in the window: %s\n", error.c_str());
+            return 1;
+        }
         if (!mixer) {
             quietAlsa();
             mixer = std::make_unique<sdlgl::AudioMixer>(app.log());
@@ -357,7 +346,7 @@ int runWindowed(const WindowRunOptions& o) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
                 std::fflush(stdout);
-                if (o.autopilot) afterResult = 0;
+                if (o.autopilot || o.human) afterResult = 0;
             }
         }
         // The demo shows its result panel for a moment, then ends.
@@ -378,6 +367,18 @@ int runWindowed(const WindowRunOptions& o) {
             return 1;
         }
     }
+    if (!o.record.empty()) {
+        scenario::LogTail tail;
+        const scenario::Extensions ext = scenario::gameExtensions();
+        recorder.end(scenario::takeSnapshot(app, 1, ext.contributors(), tail)
+                         .dump(-1, ' ', false, scenario::Json::error_handler_t::replace));
+        std::string why;
+        if (!recorder.finish(why)) {
+            std::fprintf(stderr, "haulroad: %s\n", why.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "haulroad: recorded %ld frames in '%s'\n", recorder.framesRecorded(), o.record.c_str());
+    }
     if (o.stats) {
         stats.set("first_frame_ms", firstFrameMs);
         if (menuMegabytes >= 0) stats.set("menu_memory_mb", menuMegabytes);
@@ -394,7 +395,7 @@ int runWindowed(const WindowRunOptions& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && o.autopilot) return result.completed() ? 0 : 3;
+    if (o.level > 0 && (o.autopilot || o.human)) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 

@@ -224,6 +224,7 @@ void FailureReplay::Watch() {
         ghostBody->mesh = body->mesh;
         ghostBody->setSharedMaterial(body->sharedMaterial());
         ghostBody->transform().setLocalPose(body->transform().localPosition(), body->transform().localRotation());
+        ghostBody->transform().setLocalScale(body->transform().localScale());
         ghostBody->gameObject().setActive(true);
     } else {
         ghostBody->gameObject().setActive(false);
@@ -241,6 +242,8 @@ void FailureReplay::Watch() {
         r->mesh = real->mesh;
         r->setSharedMaterial(real->sharedMaterial());
         r->transform().setLocalPose(real->transform().localPosition(), real->transform().localRotation());
+        r->transform().setLocalScale(real->transform().localScale());
+        g.transform().setLocalScale(cargo->children()[static_cast<std::size_t>(i)]->transform().localScale());
         if (cause_ == FailureCause::Cargo && shownContact_.piece == i) {
             eng::Material& m = r->material();
             m.color = eng::Color::rgb(0xff3b30);
@@ -440,7 +443,10 @@ FailureReplay& buildFailureReplay(eng::Scene& s, const GameplayWorld& w, const G
     fire.addComponent<eng::FireEffect>().size = 4;
     fire.setActive(false);
     replay.ghostFire = &fire;
-    for (int i = 0; i < FailureReplay::kMaxCargo; ++i) {
+    // As many stand-in pieces as the largest cargo set has.
+    std::size_t pieces = 0;
+    for (const auto* set : w.cargoSets) pieces = std::max(pieces, set->children().size());
+    for (std::size_t i = 0; i < pieces; ++i) {
         auto& piece = s.create("", &ghosts);
         s.create("", &piece).addComponent<eng::MeshRenderer>();
         replay.ghostCargo.push_back(&piece);

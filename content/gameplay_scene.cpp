@@ -39,22 +39,46 @@ const char* const kMissionTexts[7] = {
     "in the green zone. Keep the load on the bed.",
     "The pass is frozen. Steer gently on the ice and pick up every coin along the curves.",
     "Checkpoint run: drive through every arch. The clocks on the road give you five more seconds.",
-    "Haul the load along the river road. Cross the bridges with care: the water is deep and cold.",
-    "Mines lie on the lanes ahead. Change lanes to keep clear of them and bring the barrels home.",
+    // Levels 4 and 8 share this one, 5 and 9 the next, 6 and 10 the one after: each fits both of its
+    // levels (logs over bridges and water; barrels on a road with no room to spare; stones and lanes).
+    "A long haul with logs on the bed. Take the bridges with care: the water below is deep. Bring every "
+    "log to the end of the road.",
+    "No room for mistakes on this road. Keep a clear line past whatever lies ahead, stay well inside the "
+    "edges and bring the barrels home.",
     "Rocks have fallen on the road. Switch lanes at speed and get through before time runs out.",
     "Glacier gates: drive into each gate to open it. Ice on the road and water beside it.",
 };
 
 namespace {
 
-// Shows the lane buttons only in levels whose road has lanes.
+// Shows the lane buttons only while the truck is on one of its level's three-lane stretches: a lane press
+// moves the truck a lane's width across, which on a road of one lane would put it off the road.
 class LaneButtonsForLevel : public eng::Component {
 public:
     eng::Ref<eng::GameObject> buttons{"buttons"};
+    eng::Ref<eng::GameObject> truck{"truck"};
     void start() override {
         const int n = MainMenu::levelNo;
-        buttons->setActive(n >= 1 && n <= kLevelCount && !level(n).lanes.empty());
+        level_ = n >= 1 && n <= kLevelCount && !level(n).lanes.empty() ? &level(n) : nullptr;
+        along_ = -1;
+        update();
     }
+    void update() override {
+        bool on = false;
+        if (level_ != nullptr) {
+            const eng::Vec3 at = truck->transform().position();
+            along_ = level_->route.closestDistance(at, along_, 40);
+            // Moved far since (a restart, a reset): the whole route is searched again.
+            const eng::Vec3 near = level_->route.place(along_, 0);
+            if (std::hypot(near.x - at.x, near.z - at.z) > 15) along_ = level_->route.closestDistance(at);
+            for (const Span& l : level_->lanes) on = on || (along_ >= l.from && along_ <= l.to);
+        }
+        if (buttons->activeSelf() != on) buttons->setActive(on);
+    }
+
+private:
+    const LevelFile* level_ = nullptr;
+    float along_ = -1;  // the truck's distance along the route, the hint for the next frame's search
 };
 
 // The engine's hum follows the truck's speed.
@@ -117,8 +141,9 @@ void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
     themes.SnowTex5 = w.dunes;
     auto& roadsLook = scripts.addComponent<Road_TreeTextures>();
     const Assets& a = assets();
-    roadsLook.desertRoad = a.texture("road.asphalt");
-    roadsLook.iceRoad = a.texture("road.ice");
+    // Bare surfaces: the road builder paints the lines, following the lanes.
+    roadsLook.desertRoad = a.texture("road.asphalt.bare");
+    roadsLook.iceRoad = a.texture("road.ice.bare");
     roadsLook.grassyTree = a.texture("tree.grassy");
     roadsLook.iceTree = a.texture("tree.ice");
     roadsLook.DesertTree = a.texture("tree.desert");
@@ -194,7 +219,11 @@ void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
     auto& lanes = s.create("LaneControls");
     auto& laneScript = lanes.addComponent<ChangeLane>();
     laneScript.Player = w.truck;
-    if (ui.laneButtons) lanes.addComponent<LaneButtonsForLevel>().buttons = ui.laneButtons;
+    if (ui.laneButtons) {
+        auto& shown = lanes.addComponent<LaneButtonsForLevel>();
+        shown.buttons = ui.laneButtons;
+        shown.truck = w.truck;
+    }
 
     for (auto* g : w.groundBodies) {
         auto& t = g->addComponent<TerrainCollusion>();

@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(e.file() == "fuzz.json" && message.starts_with("ad config \"fuzz.json\": ") &&
                   !e.reason().empty(),
               "a refusal that does not name the file or say what is wrong", message);
-        check(message.find("[json.") == std::string_view::npos, "a refusal in the JSON library's words", message);
+        // The tag would come first; the text quoted after it may hold anything, "[json." included.
+        check(!e.reason().starts_with("is not valid JSON: [json."), "a refusal with the JSON library's tag",
+              message);
     } catch (const std::exception& e) {
         hr::fuzz::broken("an exception other than ConfigError",
                          std::string(typeid(e).name()) + ": " + e.what());

@@ -216,6 +216,7 @@ TextureHandle Renderer::uploadTexture(const eng::ImageData& img, const TextureOp
         return {};
     }
     Impl& d = *impl_;
+    d.uiCache.valid = false;  // the cache knows textures by their GL names, which the driver reuses
     const TextureHandle h = d.textures.acquire();
     TextureSlot& s = *d.textures.get(h);
     glGenTextures(1, &s.id);
@@ -231,6 +232,7 @@ void Renderer::releaseTexture(TextureHandle h) {
     glDeleteTextures(1, &s->id);
     *s = {};
     d.textures.release(h);
+    d.uiCache.valid = false;
 }
 
 bool Renderer::valid(TextureHandle h) const { return impl_->textureOf(h) != nullptr; }

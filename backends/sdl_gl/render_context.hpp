@@ -5,7 +5,7 @@
 // Files: renderer.cpp (set-up and the order of the passes), gl_programs.cpp (compiling, fixed buffers),
 // gpu_resources.cpp (meshes and textures), pass_terrain.cpp (terrain layers, the bake), pass_opaque.cpp
 // (opaque meshes, blob shadows, the sky), pass_transparent.cpp (transparent meshes, fires), scene_target.cpp
-// (the 3D scene at a lower resolution), pass_ui.cpp, pass_screenshot.cpp (read-back, PNG).
+// (the 3D scene at a lower resolution), pass_ui.cpp and ui_cache.cpp, pass_screenshot.cpp (read-back, PNG).
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -153,6 +153,22 @@ struct TerrainSetup {
     GLuint baked = 0;
 };
 
+// A rectangle of window pixels, OpenGL's way up (y from the bottom), as glScissor takes it.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+};
+
+// The interface as last drawn into its cache: what the next frame is compared with.
+struct UiCache {
+    GLuint fbo = 0, colour = 0;
+    int width = 0, height = 0;
+    bool valid = false;  // holds the last frame's interface (false: draw all of it again)
+    std::vector<UiVertex> vertices;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::vector<std::uint64_t> batches;  // kind and texture of each batch, with its first vertex and count
+};
+
 // Keys of the misuse already reported, by kind, so each stale handle is said once.
 enum class Misuse : std::uint64_t { Texture = 0, MeshDraw = 1, Terrain = 2, SkyDome = 3, UiTexture = 4 };
 
@@ -181,6 +197,7 @@ struct Renderer::Impl {
     detail::UpscaleProgram upscale;
     detail::SceneTarget sceneTarget;
     float sceneScale = 1;
+    enum class SceneSetup : std::uint8_t { Later, Done, Failed } sceneSetup = SceneSetup::Later;
     GLuint fireVao = 0, fireVbo = 0, fireIbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -193,6 +210,10 @@ struct Renderer::Impl {
         GLuint texture;  // images and fills: theirs; shapes and text: 0
     };
     std::vector<UiBatch> uiBatches;
+    std::vector<std::pair<std::size_t, std::size_t>> uiRanges;  // each command's vertices
+    std::vector<detail::UiVertex> uiComposite;
+    detail::UiCache uiCache;
+    bool uiCacheEnabled = true;
     std::vector<std::size_t> order;
     std::vector<float> distance;
     std::vector<detail::TerrainSetup> terrainSetups;
@@ -219,7 +240,9 @@ struct Renderer::Impl {
 namespace detail {
 
 // Set-up (gl_programs.cpp): the programs with their uniforms, then the fixed textures and buffers.
-bool buildPrograms(Renderer::Impl& d, bool gles, std::string& error);
+// The interface's programs come first: they alone draw the splash.
+bool buildUiPrograms(Renderer::Impl& d, std::string& error);
+bool buildScenePrograms(Renderer::Impl& d, std::string& error);  // the 3D passes' and the upscale's
 void buildFixedBuffers(Renderer::Impl& d);
 
 // The scene target (scene_target.cpp): bound for the 3D passes at sw x sh, then stretched over the window.
@@ -248,6 +271,15 @@ void drawSky(Renderer::Impl& d, const DrawList& list, const FrameView& v);
 void drawTransparent(Renderer::Impl& d, const DrawList& list, const FrameView& v);
 void drawFires(Renderer::Impl& d, const DrawList& list, const FrameView& v);
 void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width, int height);
+void drawUiBatches(Renderer::Impl& d, const UiViewport& vp, int width, int height);
+void uploadUiVertices(Renderer::Impl& d, const std::vector<UiVertex>& vertices);
+// The interface's cache (ui_cache.cpp): bound for drawing, what changed since the last frame, the frame
+// remembered, and the cache blended over the window where the interface lies.
+bool bindUiCache(Renderer::Impl& d, int width, int height);
+PixelRect uiDirtyRect(const Renderer::Impl& d, const UiViewport& vp, int width, int height);
+void rememberUi(Renderer::Impl& d, int width, int height);
+void compositeUi(Renderer::Impl& d, const UiViewport& vp, int width, int height);
+void releaseUiCache(Renderer::Impl& d);
 
 }  // namespace detail
 

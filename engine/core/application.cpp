@@ -27,6 +27,8 @@ float AsyncLoad::progress() const {
 Application::Application(AppConfig config)
     : config_(config), log_(config.logCapacity), scheduler_(*this), previous_(g_current) {
     log_.setEcho(config.logEcho);
+    log_.setErrorEcho(config.logErrors);
+    log_.setVerbose(config.logVerbose);
     persistent_ = std::make_unique<Scene>(*this, -1, "DontDestroyOnLoad");
     persistent_->live_ = true;
     g_current = this;
@@ -327,13 +329,17 @@ std::size_t Application::liveObjects() const {
 
 // ---- the frame ----
 
-void Application::frame(double unscaledDelta) {
+double Application::frameDeltaFor(double unscaledDelta) const {
     if (!(unscaledDelta >= 0)) unscaledDelta = 0;  // also a delta that is not a number
     if (unscaledDelta > config_.maxFrameDelta) unscaledDelta = config_.maxFrameDelta;
-    if (framesSinceLoad_ < config_.loadFrames) {
-        ++framesSinceLoad_;
-        if (unscaledDelta > config_.loadFrameDelta) unscaledDelta = config_.loadFrameDelta;
-    }
+    if (framesSinceLoad_ < config_.loadFrames && unscaledDelta > config_.loadFrameDelta)
+        unscaledDelta = config_.loadFrameDelta;
+    return unscaledDelta;
+}
+
+void Application::frame(double unscaledDelta) {
+    unscaledDelta = frameDeltaFor(unscaledDelta);
+    if (framesSinceLoad_ < config_.loadFrames) ++framesSinceLoad_;
     inFrame_ = true;
     time_.frameCount++;
     time_.unscaledDeltaTime = static_cast<float>(unscaledDelta);

@@ -25,7 +25,9 @@ namespace eng {
 
 struct AppConfig {
     std::size_t logCapacity = 4096;
-    std::FILE* logEcho = nullptr;  // print log lines as they come
+    std::FILE* logEcho = nullptr;    // print info lines as they come
+    std::FILE* logErrors = nullptr;  // print error lines as they come (standard error)
+    bool logVerbose = false;         // print the chatter too
     // The longest step one frame advances the clocks. A longer frame (a stall, a window being dragged, a
     // busy machine) runs the game slower for that frame instead of skipping ahead, so a countdown loses
     // at most this to any one hitch. The windowed run takes a tenth of a second (hr::windowedConfig).
@@ -104,6 +106,9 @@ public:
     // Runs one frame of unscaledDelta real seconds, clamped to AppConfig::maxFrameDelta (and in the first
     // frames of a scene to AppConfig::loadFrameDelta).
     void frame(double unscaledDelta);
+    // The delta the next frame() would run for a given one: what a recording of a windowed run must write,
+    // so that a headless replay (with its own limits) runs the very same frames.
+    double frameDeltaFor(double unscaledDelta) const;
     bool inFrame() const { return inFrame_; }
 
     void quit(int status = 0);

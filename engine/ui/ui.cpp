@@ -59,8 +59,14 @@ UiSystem& ui() {
     return app.addSystem<UiSystem>();
 }
 
-void UiSystem::pointerDown(Vec2 p) { events_.push_back({true, p}); }
-void UiSystem::pointerUp(Vec2 p) { events_.push_back({false, p}); }
+void UiSystem::pointerDown(Vec2 p) {
+    events_.push_back({true, p});
+    if (listener_) listener_(PointerEvent::Down, p);
+}
+void UiSystem::pointerUp(Vec2 p) {
+    events_.push_back({false, p});
+    if (listener_) listener_(PointerEvent::Up, p);
+}
 
 std::vector<GameObject*> UiSystem::drawOrder(Application& app) const {
     std::vector<std::pair<int, GameObject*>> canvases;
@@ -142,6 +148,7 @@ void UiSystem::inputPhase(Application& app) {
 }
 
 void UiSystem::cancelPress() {
+    if (listener_) listener_(PointerEvent::Cancel, {});
     if (Button* b = pressedButton_.get()) b->held = false;
     pressedButton_.reset();
 }

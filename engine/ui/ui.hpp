@@ -110,6 +110,11 @@ public:
         pointerDown(p);
         pointerUp(p);
     }
+    // Hears every pointer event and cancelled press as it is queued or made, in order (a recording of
+    // what the player did); empty: nobody listens.
+    enum class PointerEvent : std::uint8_t { Down, Up, Cancel };
+    using Listener = std::function<void(PointerEvent, Vec2)>;
+    void setListener(Listener l) { listener_ = std::move(l); }
     // A rectangle that takes the presses inside it before the UI (the ad banner, an open interstitial).
     using Blocker = std::function<bool(Vec2)>;
     void setBlocker(Blocker b) { blocker_ = std::move(b); }
@@ -160,6 +165,7 @@ private:
     std::vector<GuiButton> gui_, lastGui_;
     std::vector<Rect> guiHits_;
     Blocker blocker_;
+    Listener listener_;
     std::uint64_t presses_ = 0;
     Rect screen_{0, 0, kReferenceWidth, kReferenceHeight};
 };

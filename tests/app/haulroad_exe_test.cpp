@@ -1,6 +1,8 @@
 // The executable end to end: scenarios of the sample scenes from the command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +25,14 @@ using exe::Exe;
 using exe::Result;
 using exe::slurp;
 
-// The example of docs/SCENARIOS.md, so that what the page says it prints stays true.
+// The example of docs/SCENARIOS.md (the block under its "Example" heading; the page shows other
+// scenarios too), so that what the page says it prints stays true.
 static std::string docsExample() {
     const std::string page = slurp(HR_SOURCE_DIR "/docs/SCENARIOS.md");
     const std::string open = "```scenario\n";
-    const auto from = page.find(open);
+    const auto heading = page.find("\n## Example\n");
+    if (heading == std::string::npos) return {};
+    const auto from = page.find(open, heading);
     if (from == std::string::npos) return {};
     const auto to = page.find("```", from + open.size());
     return page.substr(from + open.size(), to - from - open.size());
@@ -100,6 +105,47 @@ TEST_F(Exe, AHeadlessRunWithoutAScenarioEchoesTheLog) {
     const Result r = run({"--headless", "--scenes", "sample", "--frames", "61"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "sample: one second of game time has passed\n");
+}
+
+// The terminal of a normal run: errors on standard error (never standard output), the per-frame typing
+// line and the start-up's accelerometer reading kept out of it; --verbose prints them too.
+TEST_F(Exe, ANormalRunPrintsErrorsOnStandardErrorAndTheChatterOnlyWhenVerbose) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* chatter;  // a line the run writes to its log
+    };
+    const Case cases[] = {
+        {{"--headless", "--level", "2", "--frames", "120"}, "AAA:\t"},
+        {{"--headless", "--frames", "450"}, "accelration: "},  // through the splash into the menu
+    };
+    for (const Case& c : cases) {
+        for (const bool verbose : {false, true}) {
+            SCOPED_TRACE(std::string(c.chatter) + (verbose ? " verbose" : ""));
+            // A broken store: one error line at the start (the run puts the file aside).
+            std::ofstream(dir + "/settings.json") << "{\"levels\": ";
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--data-dir", dir});
+            if (verbose) args.push_back("--verbose");
+            const Result r = run(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out.find(c.chatter) != std::string::npos, verbose) << r.out.substr(0, 400);
+            EXPECT_EQ(r.err.find(c.chatter), std::string::npos);
+            EXPECT_NE(r.err.find("error: settings file"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("error:"), std::string::npos) << "an error on standard output";
+        }
+    }
+}
+
+// A level run says how it ended, with the game time on failure as on completion.
+TEST_F(Exe, ALevelRunsResultLineCarriesTheTimeOnFailureToo) {
+    // Nobody drives: level 6's 110 s run out (its panel at once, the time stopped 2.1 s later).
+    const Result r = run({"--headless", "--level", "6", "--frames", "7000", "--data-dir", dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("level 6 failed after ([0-9]+\\.[0-9]) s: Time has been over\\.\n")))
+        << r.out;
+    EXPECT_GE(std::stod(m[1].str()), 110.0) << "the time of the level, not of the run";
+    EXPECT_LE(std::stod(m[1].str()), 113.0);
 }
 
 TEST_F(Exe, HelpDescribesEveryOptionAndStep) {
@@ -215,6 +261,36 @@ TEST_F(Exe, TheSettingsStoresLinesReachTheSnapshotAndStandardError) {
             EXPECT_NE(r.err.find(c.atWrite), std::string::npos) << r.err;
         }
     }
+}
+
+TEST_F(Exe, ARecordingIsRefusedWhereItCannotBeMade) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const std::string s = scenario("dump\n");
+    const Case cases[] = {
+        {{"--headless", "--record", dir + "/r.scn"}, "--record needs a window"},
+        {{"--scenario", s, "--record", dir + "/r.scn"}, "a scenario is already a recording"},
+        // Refused before any window opens, so nothing is played that could not be kept.
+        {{"--level", "1", "--record", dir + "/no/such/dir/r.scn"}, "cannot write the recording"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/r.scn"));
+}
+
+TEST_F(Exe, TheStepsOfARecordingAreCheckedLikeAnyOther) {
+    const Result r = run({"--scenario", scenario("window\nlevel 11 1\nkeys 1 0 2 0\nframe -0.1\npointer sideways 1 2\n"
+                                                 "accel 0 0\nlanekey 0.5\nframe 0.02\n")});
+    EXPECT_EQ(r.status, 2);
+    for (const char* line : {":2:", ":3:", ":4:", ":5:", ":6:", ":7:"}) EXPECT_NE(r.err.find(line), std::string::npos) << line;
+    EXPECT_EQ(r.err.find(":1:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(":8:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 // A built game can move: it finds its level files beside itself or in the share folder of an install

@@ -36,6 +36,18 @@ TEST_F(Exe, TheMonkeyWithoutADataDirectoryUsesAFreshFolderAndRemovesIt) {
     EXPECT_EQ(entries, 0u);
 }
 
+// What the store finds in a given folder (here a broken file it keeps aside) is said, not swallowed.
+TEST_F(Exe, TheMonkeySaysWhatItsStoreFound) {
+    const std::string store = dir + "/store";
+    std::filesystem::create_directories(store);
+    std::ofstream(store + "/settings.json") << "{\"levels\": ";
+    const auto r = run({"--monkey", "--seed", "2", "--seconds", "5", "--data-dir", store});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("error: settings file \"" + store + "/settings.json\" cannot be used"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(exe::slurp(store + "/settings.json.corrupt"), "{\"levels\": ");
+}
+
 TEST_F(Exe, RestartsAndDrivesThroughEveryLevelKeepMemoryFlatAndLeaveNothingBehind) {
     const auto r = run({"--soak", "60", "--soak-drives", "1"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -1,6 +1,6 @@
 // A gamepad in the game's own window, through SDL's virtual joystick (no pad is plugged in here): plugged
 // in during a level, its left stick steers the truck by the stick's position and its triggers work the
-// gas and the brake by their travel; unplugged, it lets go of everything.
+// gas and the brake by their travel; Start pauses; unplugged, it lets go of everything.
 //
 // Like the smoke runs it draws through SDL's offscreen driver, or on the X display with HR_SMOKE_DISPLAY=1
 // (CI runs it so under Xvfb, one window at a time); where no window can be opened it skips. The run is
@@ -29,6 +29,7 @@ struct Seen {
     eng::DriveInput pad;
     vehicle::DriveInput truck;
     float speed = 0;
+    bool paused = false;  // the pause panel is shown and time stands still
 };
 
 // A stick or trigger position (-1..1, or 0..1 of a trigger's travel) as the joystick's raw axis value.
@@ -60,7 +61,7 @@ protected:
     std::string dir_;
 };
 
-TEST_F(WindowSmokeGamepad, TheStickSteersByItsPositionAndTheTriggersByTheirTravel) {
+TEST_F(WindowSmokeGamepad, TheStickSteersByItsPositionTheTriggersDriveByTheirTravelStartPauses) {
     // What the pad does, frame by frame: {frame, left stick x, right trigger, left trigger}.
     struct Move {
         long frame;
@@ -73,7 +74,7 @@ TEST_F(WindowSmokeGamepad, TheStickSteersByItsPositionAndTheTriggersByTheirTrave
         {250, 0.3f, 1, 0},     // a light touch right, full gas
         {270, 0, 0, 0.3f},     // let go of the gas, the brake at 30 %
     };
-    constexpr long kPlugIn = 10, kUnplug = 300, kFrames = 320;
+    constexpr long kPlugIn = 10, kStart = 290, kUnplug = 300, kFrames = 320;
 
     SDL_Joystick* pad = nullptr;
     std::map<long, Seen> seen;
@@ -90,7 +91,8 @@ TEST_F(WindowSmokeGamepad, TheStickSteersByItsPositionAndTheTriggersByTheirTrave
         if (app.hasActiveScene())
             if (eng::GameObject* t = app.activeScene().find("Truck"))
                 if (auto* c = t->getComponent<vehicle::TruckController>())
-                    seen[frame - 1] = {eng::input().gamepad(), c->controller().driveInput(), c->speed()};
+                    seen[frame - 1] = {eng::input().gamepad(), c->controller().driveInput(), c->speed(),
+                                       app.timeScale() == 0 && app.activeScene().find("Canvas/PausePanel")->activeSelf()};
         if (frame == kPlugIn) {
             const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                         SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -105,6 +107,8 @@ TEST_F(WindowSmokeGamepad, TheStickSteersByItsPositionAndTheTriggersByTheirTrave
                 SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, trigger(m.gas));
                 SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, trigger(m.brake));
             }
+        if ((frame == kStart || frame == kStart + 2) && pad != nullptr)
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, frame == kStart ? 1 : 0);
         if (frame == kUnplug && pad != nullptr) {
             const int index = static_cast<int>(SDL_JoystickInstanceID(pad));
             SDL_JoystickClose(pad);
@@ -140,7 +144,10 @@ TEST_F(WindowSmokeGamepad, TheStickSteersByItsPositionAndTheTriggersByTheirTrave
     EXPECT_NEAR(at(228).truck.steer, steerFor(0.5f), 0.01);
     // Three seconds of 60 % gas moved the truck on; the brake slowed it.
     EXPECT_GT(at(199).speed, 3.0f);
-    EXPECT_LT(at(299).speed, at(270).speed);
+    EXPECT_LT(at(289).speed, at(270).speed);
+    // Start pauses, as the pause button does.
+    EXPECT_FALSE(at(kStart - 1).paused);
+    EXPECT_TRUE(at(kStart + 4).paused);
     // Unplugged, the pad lets go of everything.
     EXPECT_EQ(at(kUnplug + 5).pad, eng::DriveInput{});
     EXPECT_EQ(at(kUnplug + 5).truck.throttle, 0);

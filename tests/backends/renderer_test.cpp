@@ -476,6 +476,87 @@ TEST_F(Rendering, DrawsTheSameSceneAtTheLowestSceneScaleWithTheInterfaceAtFullRe
     for (MeshHandle m : {dome, cube, pole, floor}) renderer_->releaseMesh(m);
 }
 
+TEST_F(Rendering, RedrawsOnlyTheInterfaceThatChangedAndShowsWhatAFreshRendererWould) {
+    const MeshHandle cube = renderer_->uploadMesh(gltest::box({1, 1, 1}, {250, 40, 30, 255}));
+    auto frame = [&](float cubeX, const std::string& clock, float fill, bool banner) {
+        DrawList l = scene({0, 2, 10}, {0, 0, 0});
+        l.opaque.push_back(meshAt(cube, {cubeX, 0, 0}));
+        l.ui.push_back(UiPanel{{20, 20, 300, 100}, {0.1f, 0.1f, 0.2f, 0.8f}, 16, 0, {1, 1, 1, 0.5f}, 2});
+        UiText t;
+        t.text = clock;
+        t.rect = {20, 20, 300, 100};
+        t.size = 48;
+        t.align = TextAlign::Centre;
+        t.valign = TextVAlign::Middle;
+        t.shadowColour = {0, 0, 0, 0.4f};
+        l.ui.push_back(t);
+        UiImage bar;
+        bar.rect = {400, 40, 500, 30};
+        bar.colour = {1, 0.7f, 0.1f, 1};
+        bar.fill = FillMethod::Horizontal;
+        bar.fillAmount = fill;
+        l.ui.push_back(bar);
+        if (banner) l.ui.push_back(UiPanel{{480, 640, 320, 60}, {0.95f, 0.95f, 0.95f, 0.97f}, 8});
+        return l;
+    };
+    std::string why;
+    std::unique_ptr<Renderer> fresh;
+    struct Step {
+        const char* what;
+        float cubeX;
+        const char* clock;
+        float fill;
+        bool banner;
+        std::size_t mostRedrawn;  // window pixels
+    };
+    const std::vector<Step> steps = {
+        {"the first frame draws it all", -3, "01:45", 0.2f, true, std::size_t{kW} * kH},
+        {"the same interface over a moved scene", 3, "01:45", 0.2f, true, 0},
+        {"a new clock text", 3, "01:44", 0.2f, true, 160 * 60},
+        {"a longer fill", 3, "01:44", 0.6f, true, 260 * 20},
+        {"a panel gone", 3, "01:44", 0.6f, false, std::size_t{kW} * kH},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const DrawList l = frame(s.cubeX, s.clock, s.fill, s.banner);
+        const eng::ImageData cached = draw(l);
+        EXPECT_LE(renderer_->lastFrame().uiPixelsRedrawn, s.mostRedrawn);
+        // What a renderer that has drawn nothing before puts on screen for the same frame.
+        fresh = Renderer::create(window_->isGles(), {}, why);
+        ASSERT_NE(fresh, nullptr) << why;
+        const MeshHandle freshCube = fresh->uploadMesh(gltest::box({1, 1, 1}, {250, 40, 30, 255}));
+        DrawList same = l;
+        same.opaque[0].mesh = freshCube;
+        EXPECT_EQ(gltest::differingPixels(cached, draw(same, fresh.get()), 0, 0, kW, kH), 0);
+        fresh->releaseMesh(freshCube);
+        fresh.reset();
+    }
+    renderer_->releaseMesh(cube);
+}
+
+TEST_F(Rendering, WithItsScenesProgramsLeftForLaterDrawsTheInterfaceAtOnceAndTheSceneAsBefore) {
+    RendererOptions later;
+    later.sceneProgramsLater = true;
+    std::string why;
+    std::unique_ptr<Renderer> quick = Renderer::create(window_->isGles(), later, why);
+    ASSERT_NE(quick, nullptr) << why;
+    DrawList splash = uiOnly();
+    splash.ui.push_back(UiPanel{{100, 100, 400, 200}, {0.9f, 0.6f, 0.1f, 1}, 20});
+    EXPECT_EQ(gltest::differingPixels(draw(splash), draw(splash, quick.get()), 0, 0, kW, kH), 0);
+
+    const MeshHandle mine = renderer_->uploadMesh(gltest::box({1, 1, 1}, {250, 40, 30, 255}));
+    const MeshHandle its = quick->uploadMesh(gltest::box({1, 1, 1}, {250, 40, 30, 255}));
+    DrawList l = scene({0, 2, 6}, {0, 0, 0});
+    l.opaque.push_back(meshAt(mine, {0, 0, 0}));
+    const eng::ImageData expected = draw(l);
+    l.opaque[0].mesh = its;
+    // The first frame with a scene sets the rest up by itself, as finishSetup would.
+    EXPECT_EQ(gltest::differingPixels(expected, draw(l, quick.get()), 0, 0, kW, kH), 0);
+    EXPECT_TRUE(quick->finishSetup(why)) << why;
+    quick->releaseMesh(its);
+    renderer_->releaseMesh(mine);
+}
+
 TEST_F(Rendering, SkipsAndReportsOnceWhatWasReleasedAndGivesReusedSlotsNewHandles) {
     const MeshHandle cube = renderer_->uploadMesh(gltest::box({1, 1, 1}));
     const TextureHandle tex = renderer_->uploadTexture(eng::ImageData(2, 2, {255, 0, 0, 255}));

@@ -5,8 +5,10 @@
 //                        reference pixels (the window's pixels through the renderer's uiViewport)
 //   arrows, WASD         the driving keys (and, while not driving, moving the keyboard focus)
 //   Escape, Android back, a gamepad's B or Back   the back key, while held
-//   a gamepad            left stick steers, right trigger is the gas, left trigger the brake, the d-pad
-//                        works as the driving keys, the right stick tilts, A presses the focused button
+//   a gamepad            left stick steers by its position, right trigger is the gas and left trigger the
+//                        brake by their travel, the d-pad works as the driving keys, the right stick
+//                        tilts, A presses the focused button, the shoulders change lanes, and its
+//                        shortcut buttons press their bindings as the shortcut keys do
 //   the accelerometer    SDL's sensor where there is one; otherwise Q and E (or the right stick) tilt
 //   Z / X or , / .       press the lane-change buttons, when they are shown and nothing covers them
 //   shortcut keys        press the button of their binding in the same way (the game's: P pauses, C the
@@ -41,6 +43,8 @@ struct InputOptions {
     std::string laneLeftBinding, laneRightBinding;
     // Keys that press the shown button of a binding, as a pointer would.
     std::vector<std::pair<SDL_Scancode, std::string>> shortcuts;
+    // A gamepad's buttons that do the same (the game's: Start pauses, Y the camera).
+    std::vector<std::pair<SDL_GameControllerButton, std::string>> padShortcuts;
     float tiltG = 0.55f;           // how far Q and E (or the stick at its end) tilt, in g
     float tiltPerSecond = 4.0f;    // how fast the emulated tilt follows
     float stickDeadZone = 0.15f;
@@ -88,8 +92,9 @@ private:
     void moveFocus(eng::Application& app, int dx, int dy);
     // Left or right while not driving: the side step when there is one, else the focus moves.
     void sideways(eng::Application& app, int dx);
-    // A focused button that cannot be pressed now (gone, or covered by a panel that came up over it)
-    // hands the focus to the reachable button nearest to it, or the ring goes when there is none.
+    // A focused button that cannot be pressed now: one covered by a panel that came up over it gives the
+    // focus up (no ring shows through the panel); one that went hands it to the reachable button nearest
+    // to it (the ring goes when there is none).
     void settleFocus(eng::Application& app);
     void cycleFocus(eng::Application& app, int step);
     void pressFocus(eng::Application& app);
