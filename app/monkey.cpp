@@ -70,6 +70,7 @@ int runMonkey(const MonkeyOptions& o) {
     }
     eng::Log storeLog;
     storeLog.setEcho(stderr);  // a file kept aside or a failed write is said; standard output is the monkey's
+    storeLog.setErrorEcho(stderr);
     std::string error;
     auto store = openStore(dir, storeLog, error);
     if (!store) {

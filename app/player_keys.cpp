@@ -69,7 +69,10 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
     k.left = h(PlayerKey::Left, PlayerKey::A);
     k.right = h(PlayerKey::Right, PlayerKey::D);
     in->setDriveKeys(k);
-    in->setBackKey(held(PlayerKey::Escape));
+    if (held(PlayerKey::Escape) != escapeWritten_) {
+        escapeWritten_ = held(PlayerKey::Escape);
+        in->setBackKey(escapeWritten_);
+    }
 
     for (PlayerKey f : fresh_) {
         in->keyDown();

@@ -46,6 +46,7 @@ class PlayerKeys {
     bool touchedTilt_ = false;  // leave the accelerometer alone until a tilt key is used
     // Leave the keys' inputs alone until a key is pressed here: a recorded run sets them itself.
     bool used_ = false;
+    bool escapeWritten_ = false;  // the back key as last written: a `back` step holds it between changes
 };
 
 // The first shown, pressable button with this binding whose centre is not covered, pressed as a pointer
