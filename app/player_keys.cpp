@@ -69,9 +69,10 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
     k.left = h(PlayerKey::Left, PlayerKey::A);
     k.right = h(PlayerKey::Right, PlayerKey::D);
     in->setDriveKeys(k);
-    if (held(PlayerKey::Escape) != escapeWritten_) {
-        escapeWritten_ = held(PlayerKey::Escape);
-        in->setBackKey(escapeWritten_);
+    // Only a change of Escape is written, so a scenario's `back N` holds the back key undisturbed.
+    if (held(PlayerKey::Escape) != backHeld_) {
+        backHeld_ = held(PlayerKey::Escape);
+        in->setBackKey(backHeld_);
     }
 
     for (PlayerKey f : fresh_) {

@@ -18,6 +18,7 @@ struct WindowRunOptions {
     int level = 0;           // straight into this level (0: from the splash)
     int truck = 1;
     bool autopilot = false;  // the autopilot drives (the demo); with a level the run ends with it
+    bool human = false;      // the human-model driver drives, on the digital keys; with a level likewise
     bool stats = false;      // figures at exit instead of the log
     bool verbose = false;    // the log's per-frame lines printed too
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
