@@ -85,6 +85,8 @@ float Route::closestDistance(const eng::Vec3& p, float hint, float window) const
     if (samples_.size() < 2) return 0;
     std::size_t lo = 0, hi = samples_.size() - 1;
     if (hint >= 0) {
+        // A hint past the end (a distance along some longer road) searches from the end, never past it.
+        hint = std::min(hint, length_);
         const float step = length_ / static_cast<float>(samples_.size() - 1);
         lo = static_cast<std::size_t>(std::max(0.0f, (hint - window) / step));
         hi = std::min(samples_.size() - 1, static_cast<std::size_t>((hint + window) / step) + 1);

@@ -44,3 +44,14 @@ TEST(Route, AHintKeepsTheSearchOnTheRightStretchOfALoop) {
     EXPECT_GT(back, r.length() / 2);
     EXPECT_LT(r.closestDistance(p, 50, 30), 70);
 }
+
+// A hint from somewhere else (the distance along a longer road) must not send the search off the end of
+// this one's samples: it is searched as if from the end.
+TEST(Route, AHintBeyondTheEndSearchesFromTheEnd) {
+    const Route r({{0, 0, 0}, {0, 0, 100}});
+    for (const float hint : {r.length() + 30, r.length() + 500, 1e6f}) {
+        SCOPED_TRACE(hint);
+        const float d = r.closestDistance({0, 0, 95}, hint);
+        EXPECT_NEAR(d, 95, 0.5f);
+    }
+}
