@@ -45,11 +45,11 @@ InputRecorder::Held InputRecorder::heldOf(const eng::InputSystem& in) {
     return h;
 }
 
-void InputRecorder::begin(eng::Application& app, int level, int truck, std::uint32_t adCloseFrames) {
+void InputRecorder::begin(eng::Application& app, int level, int truck) {
     app_ = &app;
     line("# A run of the game as it was played, recorded by haulroad --record.");
     line("# Replay it with: haulroad --scenario FILE --data-dir DIR (a store like the one it was played on).");
-    line(fmt::format("adclose {}", adCloseFrames));
+    line("window");
     if (level > 0) line(fmt::format("level {} {}", level, truck));
     last_ = heldOf(eng::input());
     eng::ui().setListener([this](eng::UiSystem::PointerEvent e, eng::Vec2 p) {

@@ -45,13 +45,11 @@ TEST(Route, AHintKeepsTheSearchOnTheRightStretchOfALoop) {
     EXPECT_LT(r.closestDistance(p, 50, 30), 70);
 }
 
-// A hint from somewhere else (the distance along a longer road) must not send the search off the end of
-// this one's samples: it is searched as if from the end.
-TEST(Route, AHintBeyondTheEndSearchesFromTheEnd) {
-    const Route r({{0, 0, 0}, {0, 0, 100}});
-    for (const float hint : {r.length() + 30, r.length() + 500, 1e6f}) {
-        SCOPED_TRACE(hint);
-        const float d = r.closestDistance({0, 0, 95}, hint);
-        EXPECT_NEAR(d, 95, 0.5f);
+TEST(Route, AHintPastTheEndSearchesTheRoutesOwnEnd) {
+    // A hint kept from a longer route, or one gone stale, must not send the search past the samples.
+    const Route r({{0, 0, 0}, {0, 0, 50}, {0, 0, 100}});
+    for (const float hint : {r.length() + 1, r.length() + 45, 5000.0f, 1e9f}) {
+        EXPECT_NEAR(r.closestDistance({0, 0, 98}, hint, 40), 98, 0.5f) << hint;
+        EXPECT_NEAR(r.closestDistance({0, 0, 300}, hint, 40), r.length(), 0.5f) << hint;
     }
 }
