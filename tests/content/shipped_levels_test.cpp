@@ -1,7 +1,9 @@
 // The ten shipped level files load and keep the promises the game's rules need of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <regex>
 #include <string>
@@ -10,6 +12,7 @@
 #include "content/gameplay_scene.hpp"
 #include "content/level_file.hpp"
 #include "content/levels.hpp"
+#include "packages/vehicle/truck_design.hpp"
 
 TEST(ShippedLevels, AllTenLoadAndEachHasAFinishAndCargo) {
     for (int n = 1; n <= 10; ++n) {
@@ -63,6 +66,33 @@ TEST(ShippedLevels, EachMissionTextFitsEveryLevelThatTypesIt) {
             if (std::regex_search(text, re)) {
                 EXPECT_TRUE(w.has(content::level(n))) << "level " << n << "'s briefing speaks of '" << w.word << "': " << text;
             }
+        }
+    }
+}
+
+// A truck that reaches the finish at speed stops by braking past it: the road must go on far enough
+// beyond the finish zone that it does so on asphalt, not in the ground volumes across the road's end.
+TEST(ShippedLevels, EachRoadRunsOnFarEnoughPastTheFinishToStopOn) {
+    // From the truck's top speed: half a second to get off the gas, then full brakes (drag and rolling
+    // resistance only shorten it), and never less than 40 m.
+    const vehicle::TruckDesign t = vehicle::standardTruck();
+    const float v = t.topSpeed;
+    const float runOut = std::max(40.0f, v * 0.5f + v * v * t.mass / (2 * t.brakeForce));
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        const content::LevelFile f =
+            content::loadLevelFile(content::levelFilePath(HR_SOURCE_DIR "/content/levels", n), n);
+        const float zoneEnd = f.finish + content::LevelFile::kFinishLength * 0.5f;
+        EXPECT_GE(f.route.length() - zoneEnd, runOut)
+            << "level " << n << "'s road ends " << f.route.length() - zoneEnd << " m past its finish zone";
+        // Road to stop on: a truck that brakes straight on from the zone's far edge stays on the asphalt.
+        const roads::Frame edge = f.route.at(zoneEnd);
+        const float room = f.width * 0.5f - t.bed.halfWidth;
+        for (float s = 0; s <= runOut; s += 1) {
+            const eng::Vec3 p = edge.position + edge.tangent * s;
+            const float off = f.route.offsetOf(p, f.route.closestDistance(p, zoneEnd + s, 10));
+            EXPECT_LT(std::fabs(off), room) << "level " << n << ": " << s << " m past its finish zone a truck braking straight on is "
+                                            << off << " m off the centre line";
         }
     }
 }
