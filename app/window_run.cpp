@@ -205,6 +205,7 @@ int runWindowed(const WindowRunOptions& o) {
     sdlgl::SceneScaleGovernor governor({}, renderer->softwareRenderer() ? 0.75f : 1.0f);
     renderer->setSceneScale(adaptScale ? governor.scale() : (o.sceneScale > 0 ? o.sceneScale : 1.0f));
     float lowestScale = renderer->sceneScale();
+    double drawCalls = 0, scenePixels = 0, uiPixels = 0, uiLayers = 0;  // summed over the frames, for --stats
 
     eng::AppConfig cfg = windowedConfig();
     cfg.logEcho = o.stats ? nullptr : stdout;
@@ -316,6 +317,13 @@ int runWindowed(const WindowRunOptions& o) {
         if (firstFrameMs < 0) firstFrameMs = msSince(started);
         const double frameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
         stats.frame(frameSeconds);
+        {
+            const sdlgl::FrameStats& fs = renderer->lastFrame();
+            drawCalls += static_cast<double>(fs.drawCalls);
+            scenePixels += static_cast<double>(fs.scenePixels);
+            uiPixels += static_cast<double>(fs.uiPixelsRedrawn);
+            uiLayers += static_cast<double>(fs.uiLayerPixels);
+        }
         if (adaptScale) {
             renderer->setSceneScale(governor.frame(frameSeconds));
             lowestScale = std::min(lowestScale, renderer->sceneScale());
@@ -391,6 +399,12 @@ int runWindowed(const WindowRunOptions& o) {
         stats.set("display_usable_height", window->displayHeight());
         stats.set("scene_scale_last", renderer->sceneScale());
         stats.set("scene_scale_lowest", lowestScale);
+        // Counts that do not depend on how busy the machine is, per frame drawn.
+        const double frames = std::max<double>(static_cast<double>(frame), 1);
+        stats.set("draw_calls_mean", drawCalls / frames);
+        stats.set("scene_pixels_mean", scenePixels / frames);
+        stats.set("ui_pixels_redrawn_mean", uiPixels / frames);
+        stats.set("ui_layer_pixels_mean", uiLayers / frames);
         std::fprintf(stderr, "haulroad: drawn with %s\n", window->description().c_str());
         stats.print(stdout);
     }

@@ -169,6 +169,7 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
         sh = height;
     }
     glViewport(0, 0, sw, sh);
+    if (draw3d) d.stats.scenePixels = static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh);
     const Colour clear = draw3d ? list.camera.fogColour : list.clearColour;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
