@@ -38,7 +38,9 @@ void setupGame(eng::Application& app, const GameSetup& setup) {
     if (setup.store != nullptr && !app.system<eng::Prefs>()) app.addSystemAs<eng::Prefs, ForwardingPrefs>(*setup.store);
     auto& services = app.system<eng::PlatformServices>() ? *app.system<eng::PlatformServices>()
                                                          : app.addSystem<eng::PlatformServices>();
-    if (!setup.headless) {
+    if (!setup.headless && setup.platform) {
+        setup.platform(app, services);
+    } else if (!setup.headless) {
         // A real run hands links to the desktop's opener (http and https only, one argument, no shell).
         auto opener = std::make_shared<eng::SystemLinkOpener>(app.log());
         services.opener = [opener](const std::string& url) { return opener->openLink(url); };

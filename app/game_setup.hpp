@@ -1,11 +1,13 @@
 #pragma once
 // What every run of the game needs before its first scene: the engine's systems, physics, the settings
 // store, the platform services, and the game's scenes.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/engine.hpp"
 #include "engine/platform/prefs.hpp"
+#include "engine/platform/services.hpp"
 
 namespace hr {
 
@@ -14,6 +16,8 @@ struct GameSetup {
     std::string configFile;  // the ad units, the video network's game and the store page; empty: test values
     std::string dataDir;     // empty: the user's data directory
     eng::Prefs* store = nullptr;  // a store that outlives the run (scenarios, tests); else one is opened
+    // Wires the links and the reachability of a real run; empty: the desktop's (the browser has its own).
+    std::function<void(eng::Application&, eng::PlatformServices&)> platform;
 };
 
 // Opens the settings store for a data directory (or the default one); nullptr with a message on failure.

@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -30,6 +32,13 @@
 #include "game/state/cross_scene.hpp"
 #include "packages/ads/ads_system.hpp"
 #include "packages/ads/config.hpp"
+#if defined(HR_WEB)
+#include <fmt/format.h>
+
+#include "app/scenario/ui_paths.hpp"
+#include "backends/sdl_gl/draw_list.hpp"
+#include "backends/web/browser.hpp"
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds only: the leak checker can tell a graphics driver's own memory from a leak only while
@@ -45,8 +54,22 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
+// Work that needs no window, on a thread of its own where there are threads (a page has none: there it
+// runs when its result is first asked for).
+template <class F>
+auto inBackground(F f) {
+#if defined(HR_WEB)
+    return std::async(std::launch::deferred, std::move(f));
+#else
+    return std::async(std::launch::async, std::move(f));
+#endif
+}
+
 // Resident memory now, in megabytes.
 double residentMegabytes() {
+#if defined(HR_WEB)
+    return web::heapMegabytes();
+#endif
     std::FILE* f = std::fopen("/proc/self/statm", "r");
     if (f == nullptr) return 0;
     long pages = 0, resident = 0;
@@ -93,6 +116,9 @@ void attachSound(eng::Application& app, sdlgl::MixerBackend& backend) {
 // SDL probes it; the mixer says it in one log line, so the library's are silenced.
 extern "C" void quietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
 void quietAlsa() {
+#if defined(HR_WEB)
+    return;  // the browser's audio
+#endif
     void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);  // kept open: SDL opens the same library
     if (lib == nullptr) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
@@ -110,6 +136,14 @@ std::unique_ptr<sdlgl::Window> openWindow(const WindowRunOptions& o, std::string
     wo.vsync = o.vsync;
     wo.msaaSamples = 0;
     wo.hidden = true;
+#if defined(HR_WEB)
+    // One canvas, opened once: WebGL 2 (OpenGL ES 3.0) without multisampling, which a phone's browser
+    // would pay for on every pixel; the canvas follows the page (SDL sizes it from its CSS size).
+    wo.preferGles = true;
+    wo.resizable = true;
+    wo.hidden = false;
+    return sdlgl::Window::open(wo, error);
+#endif
     std::unique_ptr<sdlgl::Window> w = sdlgl::Window::open(wo, error);
     if (!w) return nullptr;
     const std::string& d = w->description();
@@ -158,14 +192,17 @@ int runWindowed(const WindowRunOptions& o) {
 
     // What takes a while and needs no window: the fonts, the art and the sounds, each on a thread.
     sdlgl::RendererOptions ro;
-    auto fonts = std::async(std::launch::async, [files = ro.fonts] {
+    auto fonts = inBackground([files = ro.fonts] {
         std::string ignored;  // a failure is baked again, and reported, by Renderer::create
         return sdlgl::FontAtlas::bake(files, ignored);
     });
     content::generateAssetData(true);
-    auto art = std::async(std::launch::async, [] { (void)content::assets(); });
-    auto sounds = std::async(std::launch::async, [] { return sound::SoundBank::synthesizeAll(); });
+    auto art = inBackground([] { (void)content::assets(); });
+    auto sounds = inBackground([] { return sound::SoundBank::synthesizeAll(); });
 
+#if defined(HR_WEB)
+    content::setLevelsDir(web::kLevelsDir);  // packed into the page
+#endif
     if (!loadLevelsOrSay()) return 1;
 
     std::string error;
@@ -184,7 +221,11 @@ int runWindowed(const WindowRunOptions& o) {
     cfg.logEcho = o.stats ? nullptr : stdout;
     eng::Application app(cfg);
     renderer->setLog([&app](std::string_view s) { app.log().error(std::string(s)); });
+#if defined(HR_WEB)
+    auto store = openStore(o.dataDir.empty() ? web::kStoreDir : o.dataDir, app.log(), error);
+#else
     auto store = openStore(o.dataDir, app.log(), error);
+#endif
     if (!store) {
         std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
         return 1;
@@ -192,6 +233,11 @@ int runWindowed(const WindowRunOptions& o) {
     GameSetup setup;
     setup.headless = false;
     setup.store = store.get();
+#if defined(HR_WEB)
+    web::SyncedPrefs synced(*store);
+    setup.store = &synced;
+    setup.platform = web::wirePlatform;
+#endif
     setup.configFile = o.config;
     art.get();  // the scenes pick their meshes and textures from the art
     try {
@@ -225,6 +271,19 @@ int runWindowed(const WindowRunOptions& o) {
     input.driving = arrowsDrive;
     input.onFocusLost = [](eng::Application& a) { pauseForFocusLoss(a); };
     input.adCloseButton = adCloseButtonOf;
+#if defined(HR_WEB)
+    input.deviceTilt = web::deviceTiltX;
+    web::setButtonLocator([&app, &window](const std::string& name) -> std::string {
+        const scenario::ButtonMatch m = scenario::findButton(app, name);
+        const auto* r = m.button != nullptr && m.shown ? m.button->gameObject().getComponent<eng::UiRect>() : nullptr;
+        if (r == nullptr) return "null";
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+        const eng::Vec2 c = sdlgl::uiViewport(w, h).toWindow(r->screenRect().center());
+        return fmt::format(R"({{"x":{},"y":{},"pressable":{}}})", c.x, c.y,
+                           m.button->interactable && m.button->isActiveAndEnabled());
+    });
+#endif
 
     RunStats stats;
     LevelResult result(o.level);
@@ -240,7 +299,9 @@ int runWindowed(const WindowRunOptions& o) {
     long afterResult = -1;  // frames drawn since the level's end, in a demo
     auto last = Clock::now();
     long frame = 0;
-    for (; o.frames < 0 || frame < o.frames; ++frame) {
+    // One frame; false when the run is over.
+    auto step = [&]() -> bool {
+        if (o.frames >= 0 && frame >= o.frames) return false;
         const auto t0 = Clock::now();
         bool open = true;
         open = window->pumpEvents([&](const SDL_Event& e) {
@@ -248,7 +309,7 @@ int runWindowed(const WindowRunOptions& o) {
             SDL_GetWindowSize(window->sdlWindow(), &w, &h);
             input.handle(e, app, w, h);
         });
-        if (!open) break;
+        if (!open) return false;
         const double dt = std::chrono::duration<double>(t0 - last).count();
         last = t0;
         input.beforeFrame(app, dt);
@@ -257,7 +318,12 @@ int runWindowed(const WindowRunOptions& o) {
         if (!o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1) bridge.requestCapture();
         app.frame(frame == 0 || o.fixedStep ? 1.0 / 60.0 : dt);
         window->swap();
-        if (firstFrameMs < 0) firstFrameMs = msSince(started);
+        if (firstFrameMs < 0) {
+            firstFrameMs = msSince(started);
+#if defined(HR_WEB)
+            web::firstFrameDrawn();
+#endif
+        }
         stats.frame(std::chrono::duration<double>(Clock::now() - t0).count());
 
         if (!mixer) {
@@ -266,7 +332,8 @@ int runWindowed(const WindowRunOptions& o) {
             sound = std::make_unique<sdlgl::MixerBackend>(*mixer);
             attachSound(app, *sound);
         }
-        if (!soundsLoaded && sounds.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        // (A deferred job, in a page, is ready whenever it is asked for.)
+        if (!soundsLoaded && sounds.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) {
             loadSounds(*sound, sounds.get());
             soundsLoaded = true;
         }
@@ -285,8 +352,17 @@ int runWindowed(const WindowRunOptions& o) {
             }
         }
         // The demo shows its result panel for a moment, then ends.
-        if (afterResult >= 0 && ++afterResult > 90) break;
-        if (app.quitRequested()) break;
+        if (afterResult >= 0 && ++afterResult > 90) return false;
+        if (app.quitRequested()) return false;
+        ++frame;
+        return true;
+    };
+#if defined(HR_WEB)
+    // In a page the browser calls each frame. When the run is over (a quit, a demo's end) the canvas keeps
+    // its last frame until the tab closes.
+    if (o.frames < 0) web::runFrames(step);
+#endif
+    while (step()) {
     }
     if (!o.screenshot.empty()) {
         std::optional<eng::ImageData> shot = bridge.takeCapture();

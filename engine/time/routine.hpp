@@ -8,7 +8,6 @@
 // first frame whose clock is at least c + s, never in the frame it began. A routine ends when its owner's
 // object is destroyed or deactivated (ended routines are destroyed without being resumed), so no routine
 // outlives its scene. A scene fault thrown inside a routine ends that routine with an error line.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "engine/time/clock.hpp"
+#include "engine/time/coroutine.hpp"
 
 namespace eng {
 

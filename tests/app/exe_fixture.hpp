@@ -47,7 +47,9 @@ class Exe : public ::testing::Test {
     }
     // Runs the executable with these arguments, its output into files (no shell involved).
     Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), HR_HAULROAD_EXE);
+        // HR_EXE_UNDER_TEST runs another build of the game through the same tests (the one for node).
+        const char* other = std::getenv("HR_EXE_UNDER_TEST");
+        args.insert(args.begin(), other != nullptr && *other != '\0' ? other : HR_HAULROAD_EXE);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
