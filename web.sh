@@ -14,6 +14,8 @@ jobs="${HR_JOBS:-4}"
 
 pkgs=(emscripten nodejs cmake ninja-build python3 dpkg-dev xz-utils ca-certificates
       libfmt-dev nlohmann-json3-dev libcli11-dev libstb-dev fonts-dejavu-core)
+# The tests' browser (ctest's BrowserPlay), for the builds CI and ./test.sh use.
+[ "${1:-serve}" = build ] && pkgs+=(chromium chromium-driver python3-selenium)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -123,6 +123,7 @@ Module.hrFirstFrame = function () {
 // For the page's tests: where the button that a scenario's `press NAME` would press is, in CSS pixels,
 // and whether it takes a press; null when none is shown (browser.cpp).
 Module.hrButton = function (name) {
+  if (!Module.hrFirstFrameMs) return null;  // the program is not running yet
   var n = lengthBytesUTF8(name) + 1;
   var p = _malloc(n);
   stringToUTF8(name, p, n);
