@@ -32,6 +32,28 @@ std::unique_ptr<eng::StorePrefs> openStore(const std::string& dataDir, eng::Log&
     return std::make_unique<eng::StorePrefs>(dir.path, log);
 }
 
+std::unique_ptr<eng::StorePrefs> openStoreAndSetUp(eng::Application& app, const std::string& dataDir, GameSetup setup,
+                                                   const std::function<void(eng::Application&)>& other) {
+    std::string error;
+    auto store = openStore(dataDir, app.log(), error);
+    if (!store) {
+        std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
+        return nullptr;
+    }
+    setup.store = setup.wrapStore ? setup.wrapStore(*store) : store.get();
+    if (other) {
+        other(app);
+        return store;
+    }
+    try {
+        setupGame(app, setup);
+    } catch (const ads::ConfigError& e) {
+        std::fprintf(stderr, "haulroad: %s\n", e.what());
+        return nullptr;
+    }
+    return store;
+}
+
 void setupGame(eng::Application& app, const GameSetup& setup) {
     eng::installEngineSystems(app);
     if (!app.system<eng::PhysicsSystem>()) app.addSystem<eng::PhysicsSystem>();

@@ -18,6 +18,9 @@ struct GameSetup {
     eng::Prefs* store = nullptr;  // a store that outlives the run (scenarios, tests); else one is opened
     // Wires the links and the reachability of a real run; empty: the desktop's (the browser has its own).
     std::function<void(eng::Application&, eng::PlatformServices&)> platform;
+    // Puts a layer over the store that openStoreAndSetUp opens (the browser copies each write to its
+    // storage); the layer it returns must outlive the run. Empty: the store itself.
+    std::function<eng::Prefs*(eng::Prefs&)> wrapStore;
 };
 
 // Opens the settings store for a data directory (or the default one); nullptr with a message on failure.
@@ -26,6 +29,13 @@ std::unique_ptr<eng::StorePrefs> openStore(const std::string& dataDir, eng::Log&
 // Loads and checks the ten level files; on a bad one prints its message and returns false (the game does
 // not start on it).
 bool loadLevelsOrSay();
+
+// The start that every run shares: opens the settings store of dataDir into setup.store, then sets the game
+// up on app (or, when given, calls other instead, for runs of other scenes). A store that cannot be opened
+// or a bad configuration file prints one line naming it and returns nullptr; the store lives as long as
+// the returned pointer.
+std::unique_ptr<eng::StorePrefs> openStoreAndSetUp(eng::Application& app, const std::string& dataDir, GameSetup setup,
+                                                   const std::function<void(eng::Application&)>& other = {});
 
 // Adds the systems and registers the scenes of a fresh application. Throws ads::ConfigError for a bad
 // configuration file.

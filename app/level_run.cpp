@@ -54,7 +54,7 @@ std::optional<std::string> LevelResult::check(eng::Application& app) {
     if (fail != nullptr && fail->activeInHierarchy()) {
         ended_ = true;
         const eng::Text* reason = player->levelFailReason.get();
-        return fmt::format("level {} failed: {}", level_, reason ? reason->text : std::string());
+        return fmt::format("level {} failed after {:.1f} s: {}", level_, t, reason ? reason->text : std::string());
     }
     return std::nullopt;
 }

@@ -9,7 +9,7 @@
 namespace hr {
 
 // Watches a level started directly and makes its result line once: "level 3 complete in 97.4 s" or
-// "level 3 failed: you fell down in water." — when time first stops with a result panel shown, with the
+// "level 3 failed after 41.3 s: you fell down in water." — when time first stops with a result panel shown, with the
 // game time since the level began.
 class LevelResult {
 public:

@@ -3,12 +3,13 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "app/game_setup.hpp"
+#include "app/temp_dir.hpp"
 #include "content/levels.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/ads/ad_manager1.hpp"
@@ -55,12 +56,20 @@ int runMonkey(const MonkeyOptions& o) {
     std::printf("monkey: seed %llu, %.0f s\n", static_cast<unsigned long long>(o.seed), o.seconds);
     std::fflush(stdout);
     if (!loadLevelsOrSay()) return 1;
+    // Without --data-dir a fresh folder of this run's own, removed at the end: two runs of one seed at once
+    // must not share (and delete) each other's store.
+    std::optional<TempDir> ownDir;
     std::string dir = o.dataDir;
     if (dir.empty()) {
-        dir = (std::filesystem::temp_directory_path() / fmt::format("haulroad-monkey-{}", o.seed)).string();
-        std::filesystem::remove_all(dir);
+        ownDir.emplace("haulroad-monkey-");
+        if (!ownDir->ok()) {
+            std::fprintf(stderr, "haulroad: the settings store: %s\n", ownDir->error().c_str());
+            return 1;
+        }
+        dir = ownDir->path().string();
     }
     eng::Log storeLog;
+    storeLog.setEcho(stderr);  // a file kept aside or a failed write is said; standard output is the monkey's
     std::string error;
     auto store = openStore(dir, storeLog, error);
     if (!store) {
@@ -163,7 +172,6 @@ int runMonkey(const MonkeyOptions& o) {
     }
     std::printf("monkey: ok: %ld frames, %d runs, %d presses, %d scene loads, \"levels\" %d\n", frame, runs, presses,
                 loads, levels);
-    if (o.dataDir.empty()) std::filesystem::remove_all(dir);
     return 0;
 }
 

@@ -1,11 +1,11 @@
 #include "app/run.hpp"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/autopilot.hpp"
@@ -15,19 +15,29 @@
 #include "app/soak.hpp"
 #include "app/sample_scenes.hpp"
 #include "app/stats.hpp"
+#include "app/temp_dir.hpp"
 #include "content/levels.hpp"
+#if defined(HR_WEB)
+#include "backends/web/browser.hpp"
+#endif
 #include "packages/ads/config.hpp"
 #include "game/state/cross_scene.hpp"
 #include "app/scenario/game_extensions.hpp"
 #include "content/scenes.hpp"
 #include "engine/engine.hpp"
+#include "engine/platform/file_text.hpp"
 #ifdef HR_HAVE_WINDOW
 #include "app/window_run.hpp"
+#include "app/window_shot.hpp"
+#include "content/assets.hpp"
 #endif
 
 namespace hr {
 
 namespace {
+
+// Far more than any scenario needs: a step is one short line.
+constexpr std::size_t kMaxScenarioBytes = 16u << 20;
 
 struct Options {
     bool headless = false;
@@ -49,7 +59,41 @@ struct Options {
     std::string screenshot;
     bool noVsync = false;
     bool fixedStep = false;
+    bool verbose = false;
+    std::vector<std::string> at;  // FRAME:WHAT, for the windowed run
+    std::string window;  // WxH, empty: the default size fitted to the display
+    std::string renderScale = "auto";
+    std::string record;
 };
+
+// "1280x720" into its two numbers; false for anything else. (Only a build with the window reads it.)
+[[maybe_unused]] bool parseWindowSize(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
+    auto number = [](const std::string& t, int& out) {
+        if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        out = std::stoi(t);
+        return out >= 1;
+    };
+    return number(s.substr(0, x), w) && number(s.substr(x + 1), h);
+}
+
+// --render-scale: "auto", or a fixed fraction of the window from the renderer's lowest to 1.
+bool parseRenderScale(const std::string& text, float& scale) {
+    if (text == "auto") {
+        scale = 0;
+        return true;
+    }
+    try {
+        std::size_t used = 0;
+        const float v = std::stof(text, &used);
+        if (used != text.size() || !(v >= 0.25f && v <= 1.0f)) return false;
+        scale = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 // Runs the game without a window, at the fixed frame time: from the splash, or straight into a level.
 int runHeadless(const Options& o) {
@@ -57,28 +101,20 @@ int runHeadless(const Options& o) {
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
     eng::AppConfig cfg;
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
-    std::string error;
-    auto store = openStore(o.dataDir, app.log(), error);
-    if (!store) {
-        std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
-        return 1;
-    }
     GameSetup setup;
     setup.headless = true;
-    setup.store = store.get();
     setup.configFile = o.config;
-    if (o.scenes == "sample") {
-        eng::installEngineSystems(app);
-        registerSampleScenes(app);
-    } else {
-        try {
-            setupGame(app, setup);
-        } catch (const ads::ConfigError& e) {
-            std::fprintf(stderr, "haulroad: %s\n", e.what());
-            return 1;
-        }
-    }
+    std::function<void(eng::Application&)> sample;
+    if (o.scenes == "sample")
+        sample = [](eng::Application& a) {
+            eng::installEngineSystems(a);
+            registerSampleScenes(a);
+        };
+    auto store = openStoreAndSetUp(app, o.dataDir, setup, sample);
+    if (!store) return 1;
     if (!app.hasScene(0)) {
         std::fprintf(stderr, "haulroad: no scene is registered\n");
         return 1;
@@ -117,42 +153,38 @@ int runHeadless(const Options& o) {
     return app.exitStatus();
 }
 
-// The whole file, or false with the system's reason in `error`.
-bool readFile(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    char buf[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) error = std::strerror(err);
-    return !failed;
-}
-
 int runScenarioFile(const Options& o) {
-    std::string text, error;
-    if (!readFile(o.scenario, text, error)) {
-        std::fprintf(stderr, "haulroad: cannot read the scenario '%s': %s\n", o.scenario.c_str(),
-                     error.c_str());
+    // Named on the command line, so a pipe is read like a file; the cap keeps /dev/zero from eating memory.
+    const eng::FileText file = eng::readFileText(o.scenario, kMaxScenarioBytes, eng::SpecialFiles::Read);
+    if (!file.ok()) {
+        const std::string why = file.status == eng::FileText::Status::TooLarge ? "it " + file.error : file.error;
+        std::fprintf(stderr, "haulroad: cannot read the scenario '%s': %s\n", o.scenario.c_str(), why.c_str());
         return 2;
     }
+    const std::string& text = file.text;
     if (o.scenes == "game" && !loadLevelsOrSay()) return 1;
-    eng::Log storeLog;
-    std::string storeError;
-    auto store = openStore(o.dataDir.empty() ? std::string() : o.dataDir, storeLog, storeError);
-    scenario::RunSetup setup;
-    if (!o.dataDir.empty()) {
-        if (!store) {
-            std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
+    // A scenario never touches the player's store: without --data-dir its settings live in a folder of its
+    // own, shared by its runs and removed at the end.
+    std::optional<TempDir> ownDir;
+    std::string dataDir = o.dataDir;
+    if (dataDir.empty()) {
+        ownDir.emplace("haulroad-scenario-");
+        if (!ownDir->ok()) {
+            std::fprintf(stderr, "haulroad: the settings store: %s\n", ownDir->error().c_str());
             return 1;
         }
-        setup.store = store.get();
+        dataDir = ownDir->path().string();
     }
+    eng::Log storeLog;
+    std::string storeError;
+    auto store = openStore(dataDir, storeLog, storeError);
+    if (!store) {
+        std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
+        return 1;
+    }
+    scenario::RunSetup setup;
+    setup.store = store.get();
+    setup.storeLog = &storeLog;
     setup.registerScenes = [&o](eng::Application& app) {
         if (o.scenes == "sample") {
             registerSampleScenes(app);
@@ -165,11 +197,33 @@ int runScenarioFile(const Options& o) {
     };
     setup.frameTime = o.frameTime;
     setup.maxFrames = o.frames;
+    // The picture of how the scenario ends: the art is made for drawing (it changes none of the game), and
+    // the window outlives the run that it drew.
+    bool shotFailed = false;
+#ifdef HR_HAVE_WINDOW
+    WindowShot shot;
+    if (!o.screenshot.empty()) {
+        content::generateAssetData(true);
+        setup.atEnd = [&](eng::Application& app) {
+            std::string why;
+            if (!shot.take(app, o.screenshot, why)) {
+                std::fprintf(stderr, "haulroad: cannot write the screenshot '%s': %s\n", o.screenshot.c_str(),
+                             why.c_str());
+                shotFailed = true;
+            }
+        };
+    }
+#else
+    if (!o.screenshot.empty()) {
+        std::fprintf(stderr, "haulroad: --screenshot needs the window, and this build has none\n");
+        return 2;
+    }
+#endif
     const scenario::Extensions ext = scenario::gameExtensions();
     std::fflush(stdout);
     const int status = scenario::runScenario(text, o.scenario, std::move(setup), ext, std::cout, std::cerr);
     std::cout.flush();
-    return status;
+    return status == 0 && shotFailed ? 1 : status;
 }
 
 std::string scenarioStepsHelp() {
@@ -186,6 +240,10 @@ std::string scenarioStepsHelp() {
 }  // namespace
 
 int runMain(int argc, char** argv) {
+#if defined(HR_WEB)
+    // No /proc/self/exe to find the program's folder by: the page's root, or haulroad.js's folder under node.
+    content::setLevelsDir(web::programDir() + "/levels");
+#endif
     CLI::App cli{"Haulroad: drive a cargo truck and its cargo through ten levels"};
     Options o;
     cli.add_flag("--headless", o.headless, "no window and no sound; the fixed frame time of 1/60 s");
@@ -212,6 +270,10 @@ int runMain(int argc, char** argv) {
         ->check(CLI::Range(1, 10));
     cli.add_option("--truck", o.truck, "with --level: the truck, 1 to 3")->type_name("T")->check(CLI::Range(1, 3));
     cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
+    cli.add_flag("--verbose", o.verbose,
+                 "prints every line of the game's log, the per-frame ones too (a normal run prints its "
+                 "errors on standard error and the other lines, but for the per-frame ones, on standard "
+                 "output)");
     cli.add_flag("--stats", o.stats,
                  "at exit, prints figures (frame time median and 99th percentile, scene loads, peak memory), "
                  "one 'name value' a line, instead of the log");
@@ -229,12 +291,31 @@ int runMain(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(0, 100000));
     cli.add_option("--screenshot", o.screenshot,
-                   "with a window: writes a PNG of the last frame (of frame N with --frames N)")
+                   "with a window: writes a PNG of the last frame (of frame N with --frames N); with --scenario: "
+                   "of how the scenario ends, drawn in a hidden window")
         ->type_name("FILE");
     cli.add_flag("--no-vsync", o.noVsync, "with a window: draws frames as fast as it can, not at the screen's rate");
     cli.add_flag("--fixed-step", o.fixedStep,
                  "with a window: the game's clock advances 1/60 s a frame whatever the real time, so frame N "
                  "shows the same moment on any machine (screenshots, smoke runs)");
+    cli.add_option("--window", o.window,
+                   "with a window: its size in pixels, exactly (default: 1280x720, made smaller where the "
+                   "display is smaller)")
+        ->type_name("WxH");
+    cli.add_option("--at", o.at,
+                   "with a window, for smoke runs and bug reports: at frame N, press a key for one frame "
+                   "(N:Tab, N:Return, N:Escape, N:Left, ...: SDL's key names) or write a screenshot of that "
+                   "frame (N:shot:FILE); may be given many times")
+        ->type_name("N:WHAT");
+    cli.add_option("--render-scale", o.renderScale,
+                   "with a window: the 3D scene's resolution as a fraction of the window's, 0.25 to 1, or 'auto' "
+                   "(the default): lowered while frames miss 60 a second, and from 0.75 on a software renderer; "
+                   "the interface is always drawn at full resolution. With --fixed-step, 'auto' is 1")
+        ->type_name("S");
+    cli.add_option("--record", o.record,
+                   "with a window: writes what the player did, with the frame times the window had, as a "
+                   "scenario that replays the run headless")
+        ->type_name("FILE");
     cli.footer(scenarioStepsHelp());
     try {
         cli.parse(argc, argv);
@@ -244,6 +325,12 @@ int runMain(int argc, char** argv) {
     }
     if (o.frames < -1) {
         std::fprintf(stderr, "haulroad: --frames must be 0 or more\n");
+        return 2;
+    }
+    [[maybe_unused]] float sceneScale = 0;  // only a window has a scene to scale
+    if (!parseRenderScale(o.renderScale, sceneScale)) {
+        std::fprintf(stderr, "haulroad: --render-scale must be 'auto' or a number from 0.25 to 1, not '%s'\n",
+                     o.renderScale.c_str());
         return 2;
     }
     if (o.soakRestarts >= 0) {
@@ -260,6 +347,10 @@ int runMain(int argc, char** argv) {
         m.config = o.config;
         return runMonkey(m);
     }
+    if (!o.scenario.empty() && !o.record.empty()) {
+        std::fprintf(stderr, "haulroad: --record records a run in a window; a scenario is already a recording\n");
+        return 2;
+    }
     if (!o.scenario.empty()) return runScenarioFile(o);
     if (!o.headless) {
 #ifdef HR_HAVE_WINDOW
@@ -274,6 +365,19 @@ int runMain(int argc, char** argv) {
         w.screenshot = o.screenshot;
         w.vsync = !o.noVsync;
         w.fixedStep = o.fixedStep;
+        w.at = o.at;
+        w.verbose = o.verbose;
+        if (!o.window.empty()) {
+            if (!parseWindowSize(o.window, w.width, w.height) || w.width < 160 || w.height < 90 || w.width > 16384 ||
+                w.height > 16384) {
+                std::fprintf(stderr, "haulroad: --window '%s': give the size as WxH, from 160x90 to 16384x16384\n",
+                             o.window.c_str());
+                return 2;
+            }
+            w.exactSize = true;
+        }
+        w.sceneScale = sceneScale;
+        w.record = o.record;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;
@@ -284,8 +388,16 @@ int runMain(int argc, char** argv) {
         o.headless = true;
 #endif
     }
+    if (!o.window.empty() || !o.at.empty()) {
+        std::fprintf(stderr, "haulroad: --window and --at need a window (leave out --headless)\n");
+        return 2;
+    }
     if (!o.screenshot.empty()) {
         std::fprintf(stderr, "haulroad: --screenshot needs a window (leave out --headless)\n");
+        return 2;
+    }
+    if (!o.record.empty()) {
+        std::fprintf(stderr, "haulroad: --record needs a window (leave out --headless)\n");
         return 2;
     }
     // A headless run without an end of its own stops after ten seconds of frames; a level driven by the

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "app/autopilot.hpp"
 #include "app/game_setup.hpp"
 #include "app/level_run.hpp"
+#include "app/stats.hpp"
 #include "content/levels.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/state/cross_scene.hpp"
@@ -15,14 +15,6 @@
 namespace hr {
 
 namespace {
-
-// The resident memory of the process now, in megabytes.
-double residentMb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
-}
 
 bool clean(eng::Application& app, std::string& why) {
     if (app.scheduler().orphans() != 0) {
@@ -56,9 +48,12 @@ int runSoak(const SoakOptions& o) {
             std::printf("soak: FAILED after restart %d: %s\n", i + 1, why.c_str());
             return 1;
         }
-        if (i == std::min(20, o.restarts - 1)) base = residentMb();
+        if (i == std::min(20, o.restarts - 1)) base = RunStats::residentMegabytes();
     }
-    const double afterRestarts = residentMb();
+    // Without restarts there is no warm-up to measure from: the drives' growth is measured from their first
+    // round, and the restarts grew by nothing.
+    if (o.restarts == 0) base = RunStats::residentMegabytes();
+    const double afterRestarts = RunStats::residentMegabytes();
     std::printf("soak: %d restarts, objects %zu, resident %.1f MB (after the first 20: %.1f MB)\n", o.restarts,
                 app.liveObjects(), afterRestarts, base);
 
@@ -84,9 +79,9 @@ int runSoak(const SoakOptions& o) {
                 return 1;
             }
         }
-        if (round == 0) driveBase = residentMb();
+        if (round == 0) driveBase = RunStats::residentMegabytes();
     }
-    const double end = residentMb();
+    const double end = RunStats::residentMegabytes();
     std::printf("soak: %d drives of ten levels, %d completed, resident %.1f MB (after the first round: %.1f MB)\n",
                 o.drives, completed, end, driveBase);
     const double growth = std::max(afterRestarts - base, end - driveBase);

@@ -1,6 +1,11 @@
 #include "app/stats.hpp"
 
+#if defined(HR_WEB)
+#include "backends/web/browser.hpp"
+#endif
+
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -21,10 +26,24 @@ double RunStats::peakMegabytes() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+double RunStats::residentMegabytes() {
+#if defined(HR_WEB)
+    return web::heapMegabytes();  // what the page holds for the program
+#endif
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0;
+    long pages = 0, resident = 0;
+    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    if (n != 2) return 0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void RunStats::print(std::FILE* out) const {
     std::fprintf(out, "frames %zu\n", frames_.size());
     std::fprintf(out, "frame_ms_median %.4f\n", percentile(frames_, 0.5) * 1e3);
     std::fprintf(out, "frame_ms_p99 %.4f\n", percentile(frames_, 0.99) * 1e3);
+    std::fprintf(out, "frame_ms_max %.4f\n", frames_.empty() ? 0.0 : *std::max_element(frames_.begin(), frames_.end()) * 1e3);
     double total = 0;
     for (double f : frames_) total += f;
     std::fprintf(out, "frames_total_s %.4f\n", total);

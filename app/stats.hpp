@@ -14,6 +14,8 @@ public:
     void print(std::FILE* out) const;
     // Peak resident memory of the process so far, in megabytes.
     static double peakMegabytes();
+    // Resident memory of the process now, in megabytes (0 when the system does not say).
+    static double residentMegabytes();
 
 private:
     std::vector<double> frames_, loads_;

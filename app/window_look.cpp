@@ -9,6 +9,8 @@
 
 #include "content/art/trucks.hpp"
 #include "content/assets.hpp"
+#include "content/failure_replay.hpp"
+#include "game/frontend/main_menu.hpp"
 #include "game/presentation/water_movement.hpp"
 #include "game/state/cross_scene.hpp"
 #include "packages/ads/ads_system.hpp"
@@ -53,6 +55,8 @@ struct LookState {
     std::vector<Driven> driven;
     // Trucks that only stand (the menu's showcase): a shadow under each.
     std::vector<eng::Ref<eng::MeshRenderer>> standing;
+    // The replay of a failure draws its stand-in truck's wheels here too.
+    std::vector<eng::Ref<content::FailureReplay>> replays;
     double lastTime = 0;
 
     void refresh(eng::Application& app) {
@@ -60,9 +64,11 @@ struct LookState {
         loads = app.sceneLoads();
         driven.clear();
         standing.clear();
+        replays.clear();
         if (!app.hasActiveScene()) return;
         app.activeScene().forEachObject([&](eng::GameObject& o) {
             if (auto* c = o.getComponent<vehicle::TruckController>()) driven.push_back({c, 0});
+            if (auto* r = o.getComponent<content::FailureReplay>()) replays.push_back(r);
             auto* r = o.getComponent<eng::MeshRenderer>();
             if (r == nullptr || !r->mesh || truckLookOf(r->mesh->name) < 0) return;
             for (const eng::GameObject* a = o.parent(); a != nullptr; a = a->parent())
@@ -92,6 +98,24 @@ const eng::MeshRenderer* shownBody(const eng::GameObject& truck) {
         if (r != nullptr && r->enabled() && r->mesh && truckLookOf(r->mesh->name) >= 0) return r;
     }
     return nullptr;
+}
+
+// The drawn wheels sit in the body's arches; the front pair turns with the steering, all roll.
+void drawWheels(const eng::Transform& bt, const art::TruckLayout& l, float steer, float roll, sdlgl::MeshHandle wheel,
+                sdlgl::DrawList& out) {
+    const Quat rot = bt.rotation();
+    for (std::size_t i = 0; i < l.wheels.size(); ++i) {
+        const bool right = l.wheels[i].x < 0;
+        const bool front = i < 2;
+        Quat q = rot * Quat::axisAngle({0, 1, 0}, front ? steer : 0);
+        if (right) q = q * Quat::axisAngle({0, 1, 0}, 180);
+        q = q * Quat::axisAngle({1, 0, 0}, right ? -roll : roll);
+        sdlgl::MeshDraw w;
+        w.mesh = wheel;
+        w.model = sdlgl::Mat4::trs(bt.transformPoint(l.wheels[i]), q, bt.lossyScale());
+        w.smoothness = 0.2f;
+        out.opaque.push_back(w);
+    }
 }
 
 void decorate(LookState& st, eng::Application& app, sdlgl::ResourceCache& cache, sdlgl::DrawList& out) {
@@ -126,20 +150,16 @@ void decorate(LookState& st, eng::Application& app, sdlgl::ResourceCache& cache,
             steer = std::atan2(-axle.z, axle.x) * eng::kRadToDeg;
             if (std::fabs(steer) > 60) steer = 0;  // an axle turned round: not a steering angle
         }
-        const eng::Transform& bt = body->transform();
-        const Quat rot = bt.rotation();
-        for (std::size_t i = 0; i < l.wheels.size(); ++i) {
-            const bool right = l.wheels[i].x < 0;
-            const bool front = i < 2;
-            Quat q = rot * Quat::axisAngle({0, 1, 0}, front ? steer : 0);
-            if (right) q = q * Quat::axisAngle({0, 1, 0}, 180);
-            q = q * Quat::axisAngle({1, 0, 0}, right ? -d.roll : d.roll);
-            sdlgl::MeshDraw w;
-            w.mesh = wheel;
-            w.model = sdlgl::Mat4::trs(bt.transformPoint(l.wheels[i]), q, bt.lossyScale());
-            w.smoothness = 0.2f;
-            out.opaque.push_back(w);
-        }
+        drawWheels(body->transform(), l, steer, d.roll, wheel, out);
+    }
+    for (const auto& ref : st.replays) {
+        const content::FailureReplay* r = ref.get();
+        if (r == nullptr || !r->playing() || !r->ghostBody) continue;
+        const eng::MeshRenderer& body = *r->ghostBody;
+        if (!body.gameObject().activeInHierarchy() || !body.mesh || truckLookOf(body.mesh->name) < 0) continue;
+        const art::TruckLayout& l = layoutOf(truckLookOf(body.mesh->name));
+        out.shadows.push_back(shadowUnder(r->ghostTruck->transform(), l, 0.7f));
+        if (wheel) drawWheels(body.transform(), l, r->ghostSteer(), r->ghostRoll(), wheel, out);
     }
 }
 
@@ -225,6 +245,24 @@ std::optional<eng::Vec2> adCloseButtonOf(eng::Application& app) {
     if (ads == nullptr || !ads->fullScreenUp()) return std::nullopt;
     const ads::Rect& c = ads::kFullScreenCloseButton;
     return eng::Vec2{c.x + c.w * 0.5f, c.y + c.h * 0.5f};
+}
+
+eng::Button* showcaseStep(eng::Application& app, int dx) {
+    if (!app.hasActiveScene() || app.activeSceneIndex() != scenes::MenuScene || dx == 0) return nullptr;
+    eng::Button* found = nullptr;
+    app.activeScene().forEachObject([&](eng::GameObject& o) {
+        auto* m = found == nullptr ? o.getComponent<MainMenu>() : nullptr;
+        if (m == nullptr) return;
+        // The arrows leading away from the shown truck are the shown ones; at the end of the row there is
+        // none that way.
+        const std::array<eng::GameObject*, 2> arrows =
+            dx > 0 ? std::array<eng::GameObject*, 2>{m->right1.get(), m->right2.get()}
+                   : std::array<eng::GameObject*, 2>{m->left1.get(), m->left2.get()};
+        for (eng::GameObject* a : arrows)
+            if (a != nullptr && a->activeInHierarchy())
+                if (auto* b = a->getComponent<eng::Button>()) found = b;
+    });
+    return found;
 }
 
 bool arrowsDrive(eng::Application& app) {

@@ -19,6 +19,10 @@ sdlgl::AdOverlay adOverlayOf(eng::Application& app);
 // The centre of the full-screen ad's close button while one is up.
 std::optional<eng::Vec2> adCloseButtonOf(eng::Application& app);
 
+// The showcase's arrow that steps the trucks to the left (dx < 0) or right, when the truck panel shows
+// one; nullptr elsewhere. Left and Right press it, as the on-screen arrows are pressed.
+eng::Button* showcaseStep(eng::Application& app, int dx);
+
 // The arrow keys drive while a level's time runs; elsewhere they move the keyboard focus.
 bool arrowsDrive(eng::Application& app);
 

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -16,6 +15,9 @@
 
 #include "app/autopilot.hpp"
 #include "app/game_setup.hpp"
+#include "app/input_recorder.hpp"
+#include "app/scenario/game_extensions.hpp"
+#include "app/scenario/snapshot.hpp"
 #include "app/level_run.hpp"
 #include "app/stats.hpp"
 #include "app/window_look.hpp"
@@ -24,6 +26,7 @@
 #include "backends/sdl_gl/bridge/mixer_backend.hpp"
 #include "backends/sdl_gl/bridge/render_bridge.hpp"
 #include "backends/sdl_gl/renderer.hpp"
+#include "backends/sdl_gl/scene_scale.hpp"
 #include "backends/sdl_gl/window.hpp"
 #include "content/assets.hpp"
 #include "content/levels.hpp"
@@ -63,29 +66,6 @@ auto inBackground(F f) {
 #else
     return std::async(std::launch::async, std::move(f));
 #endif
-}
-
-// Resident memory now, in megabytes.
-double residentMegabytes() {
-#if defined(HR_WEB)
-    return web::heapMegabytes();
-#endif
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return 0;
-    long pages = 0, resident = 0;
-    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    if (n != 2) return 0;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-GamePlay* findGamePlay(eng::Scene& s) {
-    GamePlay* found = nullptr;
-    s.forEachObject([&](eng::GameObject& o) {
-        if (found == nullptr && o.activeInHierarchy())
-            if (auto* g = o.getComponent<GamePlay>(); g != nullptr && g->isActiveAndEnabled()) found = g;
-    });
-    return found;
 }
 
 // Fills the mixer from the synthesized clips, under the names the game's clip handles carry.
@@ -133,6 +113,7 @@ std::unique_ptr<sdlgl::Window> openWindow(const WindowRunOptions& o, std::string
     sdlgl::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
+    wo.fitDisplay = !o.exactSize;
     wo.vsync = o.vsync;
     wo.msaaSamples = 0;
     wo.hidden = true;
@@ -159,36 +140,70 @@ std::unique_ptr<sdlgl::Window> openWindow(const WindowRunOptions& o, std::string
     return sdlgl::Window::open(wo, error);
 }
 
+// One step of --at: a key pressed for one frame, or a screenshot of the frame.
+struct AtStep {
+    long frame = 0;
+    SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+    std::string shot;
+};
+
+bool parseAt(const std::vector<std::string>& in, std::vector<AtStep>& out, std::string& error) {
+    for (const std::string& a : in) {
+        const auto colon = a.find(':');
+        const std::string n = a.substr(0, colon);
+        if (colon == std::string::npos || n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos) {
+            error = "--at '" + a + "': give it as FRAME:KEY or FRAME:shot:FILE";
+            return false;
+        }
+        AtStep step;
+        step.frame = std::stol(n);
+        const std::string what = a.substr(colon + 1);
+        if (what.rfind("shot:", 0) == 0 && what.size() > 5) {
+            step.shot = what.substr(5);
+        } else {
+            step.key = SDL_GetScancodeFromName(what.c_str());
+            if (step.key == SDL_SCANCODE_UNKNOWN) {
+                error = "--at '" + a + "': '" + what + "' is no key name SDL knows (Tab, Return, Escape, Left, ...)";
+                return false;
+            }
+        }
+        out.push_back(step);
+    }
+    return true;
+}
+
+void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(w);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    SDL_PushEvent(&e);
+}
+
 }  // namespace
 
-bool pauseForFocusLoss(eng::Application& app) {
-    if (!app.hasActiveScene() || app.activeSceneIndex() != scenes::GameplayScene || app.timeScale() <= 0) return false;
-    if (auto* ads = app.system<ads::AdsSystem>(); ads != nullptr && ads->fullScreenUp()) return false;
-    GamePlay* gp = findGamePlay(app.activeScene());
-    if (gp == nullptr) return false;
-    // The pause button itself must be one a pointer could press now, so covered controls stay covered.
-    eng::UiSystem* ui = app.system<eng::UiSystem>();
-    if (ui == nullptr) return false;
-    bool reachable = false;
-    app.activeScene().forEachObject([&](eng::GameObject& o) {
-        if (reachable || !o.activeInHierarchy()) return;
-        auto* b = o.getComponent<eng::Button>();
-        if (b == nullptr || b->binding != "GamePlay.Pause" || !b->interactable || !b->isActiveAndEnabled()) return;
-        const auto* r = o.getComponent<eng::UiRect>();
-        reachable = r != nullptr && ui->hitTest(app, r->screenRect().center()).button == b;
-    });
-    if (!reachable) return false;
-    // The pause's last step asks for an interstitial; a focus loss is no press of the button, so for this
-    // one call the step does nothing. The game's wiring is put back whatever the call does.
-    auto request = std::move(gp->requestInterstitial);
-    gp->requestInterstitial = [] {};
-    const bool ok = app.guard(gp, "focus lost", [gp] { gp->Pause(); });
-    gp->requestInterstitial = std::move(request);
-    return ok && app.timeScale() == 0;
+eng::AppConfig windowedConfig() {
+    eng::AppConfig c;
+    c.maxFrameDelta = 0.1;
+    c.loadFrames = 2;
+    c.loadFrameDelta = 1.0 / 60.0;
+    return c;
 }
 
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
+    // Before anything else, so that a recording that cannot be written stops the run at once; it outlives
+    // the application, whose pointer events it hears.
+    InputRecorder recorder;
+    if (!o.record.empty()) {
+        std::string why;
+        if (!recorder.open(o.record, why)) {
+            std::fprintf(stderr, "haulroad: cannot write the recording '%s': %s\n", o.record.c_str(), why.c_str());
+            return 2;
+        }
+    }
 
     // What takes a while and needs no window: the fonts, the art and the sounds, each on a thread.
     sdlgl::RendererOptions ro;
@@ -200,12 +215,14 @@ int runWindowed(const WindowRunOptions& o) {
     auto art = inBackground([] { (void)content::assets(); });
     auto sounds = inBackground([] { return sound::SoundBank::synthesizeAll(); });
 
-#if defined(HR_WEB)
-    content::setLevelsDir(web::kLevelsDir);  // packed into the page
-#endif
     if (!loadLevelsOrSay()) return 1;
 
     std::string error;
+    std::vector<AtStep> at;
+    if (!parseAt(o.at, at, error)) {
+        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
+        return 2;
+    }
     std::unique_ptr<sdlgl::Window> window = openWindow(o, error);
     if (!window) {
         std::fprintf(stderr, "haulroad: cannot open the window: %s (try --headless)\n", error.c_str());
@@ -217,35 +234,36 @@ int runWindowed(const WindowRunOptions& o) {
         return 1;
     }
 
-    eng::AppConfig cfg;
+    // The scene's resolution: fixed when asked (and at 1 under --fixed-step, so a frame looks the same on
+    // any machine), else adapted to the frame time, from a little below full on a software renderer.
+    const bool adaptScale = o.sceneScale <= 0 && !o.fixedStep;
+    sdlgl::SceneScaleGovernor governor({}, renderer->softwareRenderer() ? 0.75f : 1.0f);
+    renderer->setSceneScale(adaptScale ? governor.scale() : (o.sceneScale > 0 ? o.sceneScale : 1.0f));
+    float lowestScale = renderer->sceneScale();
+
+    eng::AppConfig cfg = windowedConfig();
     cfg.logEcho = o.stats ? nullptr : stdout;
+    cfg.logErrors = stderr;
+    cfg.logVerbose = o.verbose && !o.stats;
     eng::Application app(cfg);
     renderer->setLog([&app](std::string_view s) { app.log().error(std::string(s)); });
-#if defined(HR_WEB)
-    auto store = openStore(o.dataDir.empty() ? web::kStoreDir : o.dataDir, app.log(), error);
-#else
-    auto store = openStore(o.dataDir, app.log(), error);
-#endif
-    if (!store) {
-        std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
-        return 1;
-    }
     GameSetup setup;
     setup.headless = false;
-    setup.store = store.get();
-#if defined(HR_WEB)
-    web::SyncedPrefs synced(*store);
-    setup.store = &synced;
-    setup.platform = web::wirePlatform;
-#endif
     setup.configFile = o.config;
     art.get();  // the scenes pick their meshes and textures from the art
-    try {
-        setupGame(app, setup);
-    } catch (const ads::ConfigError& e) {
-        std::fprintf(stderr, "haulroad: %s\n", e.what());
-        return 1;
-    }
+#if defined(HR_WEB)
+    // The store's folder is kept in IndexedDB, and each write copied there at once.
+    std::unique_ptr<web::SyncedPrefs> synced;
+    setup.wrapStore = [&synced](eng::Prefs& p) -> eng::Prefs* {
+        synced = std::make_unique<web::SyncedPrefs>(p);
+        return synced.get();
+    };
+    setup.platform = web::wirePlatform;
+    auto store = openStoreAndSetUp(app, o.dataDir.empty() ? web::kStoreDir : o.dataDir, setup);
+#else
+    auto store = openStoreAndSetUp(app, o.dataDir, setup);
+#endif
+    if (!store) return 1;
     // Here the player closes a full-screen ad with its close button; it never closes by itself.
     if (auto* ads = app.system<ads::AdsSystem>()) ads->networks().setCloseAfterFrames(0);
 
@@ -266,11 +284,16 @@ int runWindowed(const WindowRunOptions& o) {
     io.laneLeftBinding = "ChangeLane.LeftBtn";
     io.laneRightBinding = "ChangeLane.RightBtn";
     io.shortcuts = {{SDL_SCANCODE_P, "GamePlay.Pause"}, {SDL_SCANCODE_C, "CamChange.ChangeCam"}};
+    io.padShortcuts = {{SDL_CONTROLLER_BUTTON_START, "GamePlay.Pause"}, {SDL_CONTROLLER_BUTTON_Y, "CamChange.ChangeCam"}};
     sdlgl::InputBridge input(io);
     input.openDevices();
     input.driving = arrowsDrive;
-    input.onFocusLost = [](eng::Application& a) { pauseForFocusLoss(a); };
+    input.onFocusLost = [&recorder, &o](eng::Application& a) {
+        if (!o.record.empty()) recorder.focusLost();
+        pauseForFocusLoss(a);
+    };
     input.adCloseButton = adCloseButtonOf;
+    input.sideStep = showcaseStep;
 #if defined(HR_WEB)
     input.deviceTilt = web::deviceTiltX;
     web::setButtonLocator([&app, &window](const std::string& name) -> std::string {
@@ -289,6 +312,7 @@ int runWindowed(const WindowRunOptions& o) {
     LevelResult result(o.level);
     Autopilot pilot;
     startRun(app, o.level, o.truck, result);
+    if (!o.record.empty()) recorder.begin(app, o.level, o.truck, 0);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
 
@@ -299,10 +323,19 @@ int runWindowed(const WindowRunOptions& o) {
     long afterResult = -1;  // frames drawn since the level's end, in a demo
     auto last = Clock::now();
     long frame = 0;
+    std::optional<eng::ImageData> lastPixels;  // the last frame's, when an --at shot took it first
+    int failed = 0;                            // the run's status when a frame ends it with an error
     // One frame; false when the run is over.
     auto step = [&]() -> bool {
         if (o.frames >= 0 && frame >= o.frames) return false;
         const auto t0 = Clock::now();
+        if (o.beforeFrame) o.beforeFrame(app, frame);
+        bool shotNow = false;
+        for (const AtStep& a : at) {
+            if (a.key != SDL_SCANCODE_UNKNOWN && a.frame == frame) pushKey(window->sdlWindow(), a.key, true);
+            if (a.key != SDL_SCANCODE_UNKNOWN && a.frame + 1 == frame) pushKey(window->sdlWindow(), a.key, false);
+            if (!a.shot.empty() && a.frame == frame) shotNow = true;
+        }
         bool open = true;
         open = window->pumpEvents([&](const SDL_Event& e) {
             int w = 0, h = 0;
@@ -310,21 +343,49 @@ int runWindowed(const WindowRunOptions& o) {
             input.handle(e, app, w, h);
         });
         if (!open) return false;
+        {
+            // The UI lays itself out on the window's own shape, from this frame's presses on.
+            int w = 0, h = 0;
+            window->drawableSize(w, h);
+            if (w > 0 && h > 0) eng::ui().setScreen(eng::UiSystem::screenOfWindow(w, h));
+        }
         const double dt = std::chrono::duration<double>(t0 - last).count();
         last = t0;
         input.beforeFrame(app, dt);
         bridge.builder().setFocus(input.focus());
         if (o.autopilot) pilot.beforeFrame(app);
-        if (!o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1) bridge.requestCapture();
-        app.frame(frame == 0 || o.fixedStep ? 1.0 / 60.0 : dt);
+        const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
+        if (lastShot || shotNow) bridge.requestCapture();
+        // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig);
+        // a recording writes the step the game really ran.
+        const double step = app.frameDeltaFor(o.fixedStep ? 1.0 / 60.0 : dt);
+        if (!o.record.empty()) recorder.beforeFrame(app, step);
+        app.frame(step);
+        if (!o.record.empty()) recorder.afterFrame(app);
         window->swap();
+        if (shotNow) {
+            std::optional<eng::ImageData> pixels = bridge.takeCapture();
+            for (const AtStep& a : at)
+                if (!a.shot.empty() && a.frame == frame && (!pixels || !sdlgl::writePng(a.shot, *pixels, error))) {
+                    std::fprintf(stderr, "haulroad: cannot write the screenshot '%s': %s\n", a.shot.c_str(),
+                                 pixels ? error.c_str() : "nothing was drawn");
+                    failed = 1;
+                    return false;
+                }
+            if (lastShot) lastPixels = std::move(pixels);
+        }
         if (firstFrameMs < 0) {
             firstFrameMs = msSince(started);
 #if defined(HR_WEB)
             web::firstFrameDrawn();
 #endif
         }
-        stats.frame(std::chrono::duration<double>(Clock::now() - t0).count());
+        const double frameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        stats.frame(frameSeconds);
+        if (adaptScale) {
+            renderer->setSceneScale(governor.frame(frameSeconds));
+            lowestScale = std::min(lowestScale, renderer->sceneScale());
+        }
 
         if (!mixer) {
             quietAlsa();
@@ -343,7 +404,7 @@ int runWindowed(const WindowRunOptions& o) {
         }
         // The menu's memory, once it has drawn for a second and settled.
         if (app.activeSceneIndex() == scenes::MenuScene && menuMegabytes < 0 && ++menuFrames == 60)
-            menuMegabytes = residentMegabytes();
+            menuMegabytes = RunStats::residentMegabytes();
         if (o.level > 0) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
@@ -364,8 +425,9 @@ int runWindowed(const WindowRunOptions& o) {
 #endif
     while (step()) {
     }
+    if (failed != 0) return failed;
     if (!o.screenshot.empty()) {
-        std::optional<eng::ImageData> shot = bridge.takeCapture();
+        std::optional<eng::ImageData> shot = lastPixels ? std::move(lastPixels) : bridge.takeCapture();
         if (!shot) {
             // The run ended before the frame asked for: the last frame drawn, drawn again.
             bridge.requestCapture();
@@ -378,10 +440,30 @@ int runWindowed(const WindowRunOptions& o) {
             return 1;
         }
     }
+    if (!o.record.empty()) {
+        scenario::LogTail tail;
+        const scenario::Extensions ext = scenario::gameExtensions();
+        recorder.end(scenario::takeSnapshot(app, 1, ext.contributors(), tail).dump(-1, ' ', false,
+                                                                                 scenario::Json::error_handler_t::replace));
+        std::string why;
+        if (!recorder.finish(why)) {
+            std::fprintf(stderr, "haulroad: %s\n", why.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "haulroad: recorded %ld frames in '%s'\n", recorder.framesRecorded(), o.record.c_str());
+    }
     if (o.stats) {
         stats.set("first_frame_ms", firstFrameMs);
         if (menuMegabytes >= 0) stats.set("menu_memory_mb", menuMegabytes);
         stats.set("game_seconds", app.time().time);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window->sdlWindow(), &ww, &wh);
+        stats.set("window_width", ww);
+        stats.set("window_height", wh);
+        stats.set("display_usable_width", window->displayWidth());
+        stats.set("display_usable_height", window->displayHeight());
+        stats.set("scene_scale_last", renderer->sceneScale());
+        stats.set("scene_scale_lowest", lowestScale);
         std::fprintf(stderr, "haulroad: drawn with %s\n", window->description().c_str());
         stats.print(stdout);
     }

@@ -1,8 +1,12 @@
 #pragma once
 // The game in a window: SDL2 and OpenGL drawing, SDL2_mixer sound, mouse, touch, keyboard and gamepad
-// input, at real frame times (the engine clamps a long frame to 1/3 s).
+// input, at real frame times (the engine holds a long frame to a tenth of a second, and the first frames
+// of each scene to a nominal sixtieth).
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "app/focus_pause.hpp"
 #include "engine/engine.hpp"
 
 namespace hr {
@@ -15,22 +19,36 @@ struct WindowRunOptions {
     int truck = 1;
     bool autopilot = false;  // the autopilot drives (the demo); with a level the run ends with it
     bool stats = false;      // figures at exit instead of the log
+    bool verbose = false;    // the log's per-frame lines printed too
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
     int width = 1280, height = 720;
+    bool exactSize = false;  // false: the size is shrunk to fit the display's usable bounds
     bool vsync = true;
     // The game's clock advances 1/60 s a frame whatever the real time took: frame N shows the same moment
     // of the game on any machine (screenshots, smoke runs).
     bool fixedStep = false;
+    // For tests of the window's input: called at the start of every frame, before the window's events are
+    // taken, with the frame's number (SDL is up; a virtual device plugged in here is seen that frame).
+    std::function<void(eng::Application&, long frame)> beforeFrame;
+    // "N:KEY" presses a key (SDL's name for it) for frame N; "N:shot:FILE" writes frame N as a PNG.
+    std::vector<std::string> at;
+    // The 3D scene's resolution scale, 0.25 to 1; 0 adapts it to the frame time (Renderer::setSceneScale).
+    float sceneScale = 0;
+    // Writes what the player did, with the frame times the window had, as a scenario (empty: no recording).
+    std::string record;
 };
+
+// The clocks of a windowed run, which advance by real frame times: one frame advances the game at most a
+// tenth of a second, which keeps real time down to ten frames a second, costs the countdown at most that
+// for any hitch, and holds a frame to five physics steps, so one slow frame does not make the next one
+// slower; the first two frames of each scene (the load, then the first drawing of its art) advance a
+// nominal sixtieth each, so a level, restarted or not, starts its countdown at its full limit.
+eng::AppConfig windowedConfig();
 
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
 // was completed and 3 when it failed; 1 when the window or the game cannot start.
 int runWindowed(const WindowRunOptions& options);
 
-// What the window does when it loses the focus: in a level whose time runs, the pause button's effects
-// (the click, time stopped, the pause panel), without the interstitial that a press of the button asks
-// for. Only when the pause button could be pressed now (shown, not covered, no full-screen ad up).
-// Returns whether it paused.
-bool pauseForFocusLoss(eng::Application& app);
+
 
 }  // namespace hr

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/platform/settings.hpp"
 #include "engine/text/text.hpp"
 

@@ -25,7 +25,7 @@ else()
     -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -lidbfs.js
     @${CMAKE_BINARY_DIR}/library-funcs.txt
     --pre-js ${hr_web_dir}/pre.js
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/levels@/game/levels"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/levels@/levels"
     "SHELL:--preload-file ${hr_font}@${hr_font}" "SHELL:--preload-file ${hr_font_bold}@${hr_font_bold}")
   set_target_properties(haulroad PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${hr_site} SUFFIX ".js"
                         LINK_DEPENDS "${hr_web_dir}/pre.js")

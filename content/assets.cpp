@@ -39,6 +39,28 @@ eng::MeshData unitQuad() {
     return m;
 }
 
+// A 1 x 1 x 1 box, centred, flat-shaded, faces outwards: marks drawn round things, scaled to size.
+eng::MeshData unitBox() {
+    eng::MeshData m;
+    const eng::Vec3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                                   {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                                   {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    for (const auto& f : faces) {
+        const auto base = static_cast<std::uint32_t>(m.vertices.size());
+        const float c[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& k : c) {
+            eng::MeshVertex v;
+            v.position = (f[0] + f[1] * k[0] + f[2] * k[1]) * 0.5f;
+            v.normal = f[0];
+            v.uv = {(k[0] + 1) / 2, (k[1] + 1) / 2};
+            m.vertices.push_back(v);
+        }
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    m.recomputeBounds();
+    return m;
+}
+
 bool g_generate = false;
 
 class GeneratedAssets : public Assets {
@@ -49,10 +71,12 @@ public:
             for (const char* n : kMeshNames) meshes_[n] = std::make_shared<eng::Mesh>(n, nullptr);
             for (const char* n : kImageNames) textures_[n] = std::make_shared<eng::Texture>(n, nullptr);
             meshes_["quad"] = std::make_shared<eng::Mesh>("quad", std::make_shared<const eng::MeshData>(unitQuad()));
+            meshes_["box"] = std::make_shared<eng::Mesh>("box", std::make_shared<const eng::MeshData>(unitBox()));
             return;
         }
         art::ArtSet set = art::generateArtSet(kArtSeed);
         set.meshes["quad"] = unitQuad();
+        set.meshes["box"] = unitBox();
         for (auto& [name, mesh] : set.meshes)
             meshes_[name] = std::make_shared<eng::Mesh>(name, std::make_shared<const eng::MeshData>(std::move(mesh)));
         for (auto& [name, image] : set.images)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/assets.hpp"
+#include "content/failure_replay.hpp"
 #include "content/gameplay_ui.hpp"
 #include "content/gameplay_world.hpp"
 #include "content/levels.hpp"
@@ -46,14 +47,34 @@ const char* const kMissionTexts[7] = {
 
 namespace {
 
-// Shows the lane buttons only in levels whose road has lanes.
+// Shows the lane buttons only while the truck is on one of its level's three-lane stretches: a lane press
+// moves the truck a lane's width across, which on a road of one lane would put it off the road.
 class LaneButtonsForLevel : public eng::Component {
 public:
     eng::Ref<eng::GameObject> buttons{"buttons"};
+    eng::Ref<eng::GameObject> truck{"truck"};
     void start() override {
         const int n = MainMenu::levelNo;
-        buttons->setActive(n >= 1 && n <= kLevelCount && !level(n).lanes.empty());
+        level_ = n >= 1 && n <= kLevelCount && !level(n).lanes.empty() ? &level(n) : nullptr;
+        along_ = -1;
+        update();
     }
+    void update() override {
+        bool on = false;
+        if (level_ != nullptr) {
+            const eng::Vec3 at = truck->transform().position();
+            along_ = level_->route.closestDistance(at, along_, 40);
+            // Moved far since (a restart, a reset): the whole route is searched again.
+            const eng::Vec3 near = level_->route.place(along_, 0);
+            if (std::hypot(near.x - at.x, near.z - at.z) > 15) along_ = level_->route.closestDistance(at);
+            for (const Span& l : level_->lanes) on = on || (along_ >= l.from && along_ <= l.to);
+        }
+        if (buttons->activeSelf() != on) buttons->setActive(on);
+    }
+
+private:
+    const LevelFile* level_ = nullptr;
+    float along_ = -1;  // the truck's distance along the route, the hint for the next frame's search
 };
 
 // The engine's hum follows the truck's speed.
@@ -193,7 +214,11 @@ void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
     auto& lanes = s.create("LaneControls");
     auto& laneScript = lanes.addComponent<ChangeLane>();
     laneScript.Player = w.truck;
-    if (ui.laneButtons) lanes.addComponent<LaneButtonsForLevel>().buttons = ui.laneButtons;
+    if (ui.laneButtons) {
+        auto& shown = lanes.addComponent<LaneButtonsForLevel>();
+        shown.buttons = ui.laneButtons;
+        shown.truck = w.truck;
+    }
 
     for (auto* g : w.groundBodies) {
         auto& t = g->addComponent<TerrainCollusion>();
@@ -205,6 +230,7 @@ void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
         ui.completePanel->addComponent<LevelCompleteAds>();
     }
     if (ui.failPanel) ui.failPanel->addComponent<LevelFailADs>();
+    buildFailureReplay(s, w, ui, ui.failWatch, ui.canvas);
 
     // Button bindings, named as snapshots show them.
     bind(ui.pause, "GamePlay.Pause", gp, &GamePlay::Pause);

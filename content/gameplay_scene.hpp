@@ -28,6 +28,8 @@ struct GameplayUiRefs {
     eng::GameObject* failPanel = nullptr;
     eng::Text* failReason = nullptr;
     eng::Button *failRestart = nullptr, *failMenu = nullptr;
+    eng::Button* failWatch = nullptr;  // plays the seconds before the failure again
+    eng::GameObject* canvas = nullptr;  // the interface's root
     eng::GameObject* completePanel = nullptr;
     eng::Button *next = nullptr, *completeRestart = nullptr, *completeMenu = nullptr;
 };

@@ -3,6 +3,9 @@
 // panels, each drawn above the one before.
 #include "content/gameplay_ui.hpp"
 
+#include <iterator>
+
+#include "content/ui/drive_gauges.hpp"
 #include "content/ui/steering_view.hpp"
 #include "content/ui/widgets.hpp"
 #include "game/ads/banner_ads.hpp"
@@ -31,6 +34,23 @@ eng::Text& counter(eng::GameObject& hud, const char* name, float y, const char* 
     return t;
 }
 
+// The key that presses a button, small in its top left corner, for a player at a keyboard.
+void keyBadge(eng::Button& b, const char* key) {
+    ui::text(b.gameObject(), "Key", key, Box::anchored({0, 0}, {20, 18}, 32, 28), ui::kBodyText,
+             eng::TextAlign::Center, ui::palette::textDim, true);
+}
+
+// A scheme button: "SWITCH TO" small over the name of the scheme it selects.
+eng::Button& schemeButton(eng::GameObject& hud, const char* name, const char* scheme, const Box& box) {
+    eng::Button& b = ui::button(hud, name, scheme, box, Look::Secondary);
+    eng::UiRect& caption = *ui::captionOf(b).gameObject().getComponent<eng::UiRect>();
+    caption.offsetMin.y = 36;
+    caption.offsetMax.y = -8;
+    ui::text(b.gameObject(), "SwitchTo", "SWITCH TO", Box::anchored({0.5f, 0}, {0, 24}, 140, 28), ui::kBodyText,
+             eng::TextAlign::Center, ui::palette::text, false);
+    return b;
+}
+
 void hudTop(eng::GameObject& hud, GameplayUi& g) {
     eng::Image& clock = ui::panel(hud, "Countdown", Box::anchored(kTop, {0, 50}, 200, 80));
     g.levelTime = &ui::text(clock.gameObject(), "LevelTime", "600", Box::fill(), 52, eng::TextAlign::Center,
@@ -38,6 +58,10 @@ void hudTop(eng::GameObject& hud, GameplayUi& g) {
     g.completeImg = &ui::fillBar(hud, "Finish", Box::anchored(kTop, {0, 116}, 300, 22), ui::palette::good);
     ui::text(hud, "FinishLabel", "FINISH", Box::anchored(kTop, {0, 146}, 300, 30), ui::kBodyText,
              eng::TextAlign::Center, ui::palette::text, true);
+    // To the bar's left, so it reads as the way to the finish.
+    g.distanceGroup = &ui::group(hud, "FinishDistance", Box::anchored(kTop, {-240, 116}, 160, 34));
+    g.distanceToFinish = &ui::text(*g.distanceGroup, "Metres", "", Box::fill(), ui::kBodyText,
+                                   eng::TextAlign::Right, ui::palette::text, true);
 
     g.coinsText = &counter(hud, "CoinsCounter", 50, "ui.circle", ui::palette::accent, g.coinsCounter);
     g.checkpointText =
@@ -46,11 +70,13 @@ void hudTop(eng::GameObject& hud, GameplayUi& g) {
     g.pause = &ui::button(hud, "Pause", "II", Box::anchored(kTopRight, {-62, 60}, 96, 96), Look::Quiet);
     g.changeCam = &ui::button(hud, "ChangeCam", "CAM", Box::anchored(kTopRight, {-174, 60}, 96, 96), Look::Quiet);
     ui::captionOf(*g.changeCam).fontSize = 26;
+    keyBadge(*g.pause, "P");
+    keyBadge(*g.changeCam, "C");
     // One place, one shown at a time: each names the scheme it switches to.
     const Box scheme = Box::anchored(kTopRight, {-312, 60}, 148, 96);
-    g.steerBtn = &ui::button(hud, "SteerBtn", "WHEEL", scheme, Look::Secondary);
-    g.tiltBtn = &ui::button(hud, "tiltBtn", "TILT", scheme, Look::Secondary);
-    g.touchBtn = &ui::button(hud, "touchBtn", "TOUCH", scheme, Look::Secondary);
+    g.steerBtn = &schemeButton(hud, "SteerBtn", "WHEEL", scheme);
+    g.tiltBtn = &schemeButton(hud, "tiltBtn", "TILT", scheme);
+    g.touchBtn = &schemeButton(hud, "touchBtn", "TOUCH", scheme);
     g.tiltBtn->gameObject().setActive(false);
     g.touchBtn->gameObject().setActive(false);
 }
@@ -61,6 +87,8 @@ void hudLanes(eng::GameObject& hud, GameplayUi& g) {
                              Look::Secondary);
     g.laneRight = &ui::button(*g.laneButtons, "LaneRight", "LANE >", Box::anchored(kRight, {-100, -20}, 168, 110),
                               Look::Secondary);
+    keyBadge(*g.laneLeft, "Z");
+    keyBadge(*g.laneRight, "X");
     g.laneButtons->setActive(false);
 }
 
@@ -69,6 +97,18 @@ void hudDriving(eng::GameObject& hud, GameplayUi& g) {
                                Look::Danger);
     g.gasPedal = &ui::button(hud, "GasPedal", "GAS", Box::anchored(kBottomRight, {-88, -115}, 140, 200),
                              Look::Success);
+
+    // The speedometer, over the pedals where the driving hand is.
+    eng::Image& meter = ui::panel(hud, "Speedometer", Box::anchored(kBottomRight, {-167, -262}, 200, 64));
+    g.speed = &ui::text(meter.gameObject(), "Speed", "0", Box::anchored({0, 0.5f}, {62, 0}, 100, 56),
+                        ui::kHeadingText, eng::TextAlign::Right, ui::palette::text, true);
+    ui::text(meter.gameObject(), "Unit", "km/h", Box::anchored({1, 0.5f}, {-46, 2}, 76, 40), ui::kBodyText,
+             eng::TextAlign::Left, ui::palette::textDim);
+    auto& gauges = meter.gameObject().addComponent<ui::DriveGauges>();
+    gauges.speed = g.speed;
+    gauges.distance = g.distanceToFinish;
+    gauges.distanceGroup = g.distanceGroup;
+    g.gauges = &gauges;
 
     eng::GameObject& steering = ui::group(hud, "Steering", Box::fill());
     auto& view = steering.addComponent<ui::SteeringView>();
@@ -91,6 +131,9 @@ void hudDriving(eng::GameObject& hud, GameplayUi& g) {
     ui::captionOf(*g.steerRight).fontSize = 56;
     eng::Text& hint = ui::text(steering, "TiltHint", "TILT TO STEER", Box::anchored(kBottomLeft, {180, -100}, 320, 48),
                                ui::kButtonText, eng::TextAlign::Center, ui::palette::text, true);
+    // Under it, for a player at a keyboard: the keys that tilt.
+    ui::text(hint.gameObject(), "Keys", "or the Q and E keys", Box::anchored({0.5f, 1}, {0, 16}, 320, 32),
+             ui::kBodyText, eng::TextAlign::Center, ui::palette::text);
     hint.gameObject().setActive(false);
 
     view.wheel = &wheel.gameObject();
@@ -100,7 +143,7 @@ void hudDriving(eng::GameObject& hud, GameplayUi& g) {
 }
 
 void missionPanel(eng::GameObject& canvas, GameplayUi& g) {
-    eng::Image& panel = ui::panel(canvas, "TextPanel", Box::at(640, 350, 700, 360));
+    eng::Image& panel = ui::panel(canvas, "TextPanel", Box::centred(640, 350, 700, 360));
     g.textPanel = &panel.gameObject();
     ui::text(panel.gameObject(), "Heading", "MISSION", Box::anchored(kTopLeft, {150, 46}, 220, 44), 30,
              eng::TextAlign::Left, ui::palette::accent, true);
@@ -117,43 +160,75 @@ void missionPanel(eng::GameObject& canvas, GameplayUi& g) {
 // A panel over the whole screen: a dimmed cover that takes every press, with a card in the middle.
 eng::GameObject& coveringPanel(eng::GameObject& canvas, const char* name, const Box& card) {
     eng::GameObject& panel = ui::cover(canvas, name).gameObject();
-    ui::panel(panel, "Card", card);
+    // Opaque, so nothing of the HUD beneath (the finish bar, the counters) reads through it.
+    ui::panel(panel, "Card", card, ui::palette::cardOpaque);
     return panel;
 }
 
+// The desktop's keys, one a row, on a card of their own beside the pause card.
+void keyLegend(eng::GameObject& panel, GameplayUi& g) {
+    struct Row {
+        const char* keys;
+        const char* does;
+    };
+    static constexpr Row kRows[] = {
+        {"\u2191 \u2193  W S", "gas, brake"}, {"\u2190 \u2192  A D", "steer"}, {"Q  E", "tilt"},
+        {"Z  X", "change lane"},             {"C", "camera"},              {"P", "pause"},
+        {"Esc", "back"},                     {"Tab Enter", "buttons"},
+    };
+    constexpr float kRow = 40;
+    const float height = 76 + kRow * static_cast<float>(std::size(kRows));
+    eng::Image& card = ui::panel(panel, "KeyLegend", Box::anchored(kRight, {-186, -30}, 352, height));
+    ui::text(card.gameObject(), "Heading", "KEYS", Box::anchored({0.5f, 0}, {0, 34}, 300, 40), ui::kBodyText,
+             eng::TextAlign::Center, ui::palette::accent, true);
+    float y = 76 + kRow / 2;
+    for (const Row& r : kRows) {
+        ui::text(card.gameObject(), "Keys", r.keys, Box::anchored({0, 0}, {82, y}, 144, kRow), ui::kBodyText,
+                 eng::TextAlign::Right, ui::palette::text, true);
+        ui::text(card.gameObject(), "Does", r.does, Box::anchored({0, 0}, {258, y}, 180, kRow), ui::kBodyText,
+                 eng::TextAlign::Left, ui::palette::textDim);
+        y += kRow;
+    }
+    g.keyLegend = &card.gameObject();
+}
+
 void pausePanel(eng::GameObject& canvas, GameplayUi& g) {
-    eng::GameObject& panel = coveringPanel(canvas, "PausePanel", Box::at(640, 330, 520, 470));
-    ui::text(panel, "Heading", "PAUSED", Box::at(640, 160, 440, 60), 48, eng::TextAlign::Center, ui::palette::text,
+    eng::GameObject& panel = coveringPanel(canvas, "PausePanel", Box::centred(640, 330, 520, 470));
+    ui::text(panel, "Heading", "PAUSED", Box::centred(640, 160, 440, 60), 48, eng::TextAlign::Center, ui::palette::text,
              true);
-    g.resume = &ui::button(panel, "Resume", "RESUME", Box::at(640, 265, 360, 96), Look::Success);
-    g.pauseRestart = &ui::button(panel, "Restart", "RESTART", Box::at(640, 381, 360, 96), Look::Secondary);
-    g.pauseMenu = &ui::button(panel, "Menu", "MENU", Box::at(640, 497, 360, 96), Look::Danger);
+    g.resume = &ui::button(panel, "Resume", "RESUME", Box::centred(640, 265, 360, 96), Look::Success);
+    g.pauseRestart = &ui::button(panel, "Restart", "RESTART", Box::centred(640, 381, 360, 96), Look::Secondary);
+    g.pauseMenu = &ui::button(panel, "Menu", "MENU", Box::centred(640, 497, 360, 96), Look::Danger);
+    keyLegend(panel, g);
     g.pausePanel = &panel;
     panel.setActive(false);
 }
 
 void failPanel(eng::GameObject& canvas, GameplayUi& g) {
-    eng::GameObject& panel = coveringPanel(canvas, "LevelFailPanel", Box::at(640, 330, 780, 460));
-    ui::text(panel, "Heading", "LEVEL FAILED", Box::at(640, 165, 700, 64), 52, eng::TextAlign::Center,
+    eng::GameObject& panel = coveringPanel(canvas, "LevelFailPanel", Box::centred(640, 330, 780, 460));
+    ui::text(panel, "Heading", "LEVEL FAILED", Box::centred(640, 165, 700, 64), 52, eng::TextAlign::Center,
              ui::palette::bad, true);
     // The reason in large type: what happened, in the game's own words.
-    g.levelFailReason = &ui::text(panel, "Reason", "", Box::at(640, 275, 700, 110), 34, eng::TextAlign::Center,
+    g.levelFailReason = &ui::text(panel, "Reason", "", Box::centred(640, 248, 700, 84), 34, eng::TextAlign::Center,
                                   ui::palette::text, true);
-    g.failRestart = &ui::button(panel, "Restart", "RESTART", Box::at(500, 455, 250, 96), Look::Secondary);
-    g.failMenu = &ui::button(panel, "Menu", "MENU", Box::at(780, 455, 250, 96), Look::Danger);
+    // The seconds before the failure, watched again: above the two ways out, so neither moves.
+    g.failWatch = &ui::button(panel, "WatchAgain", "WATCH AGAIN", Box::centred(640, 343, 340, 96), Look::Primary);
+    ui::captionOf(*g.failWatch).fontSize = 28;
+    g.failRestart = &ui::button(panel, "Restart", "RESTART", Box::centred(500, 455, 250, 96), Look::Secondary);
+    g.failMenu = &ui::button(panel, "Menu", "MENU", Box::centred(780, 455, 250, 96), Look::Danger);
     g.levelFailPanel = &panel;
     panel.setActive(false);
 }
 
 void completePanel(eng::GameObject& canvas, GameplayUi& g) {
-    eng::GameObject& panel = coveringPanel(canvas, "LevelCompletePanel", Box::at(640, 330, 780, 460));
-    ui::text(panel, "Heading", "LEVEL COMPLETE", Box::at(640, 165, 700, 64), 52, eng::TextAlign::Center,
+    eng::GameObject& panel = coveringPanel(canvas, "LevelCompletePanel", Box::centred(640, 330, 780, 460));
+    ui::text(panel, "Heading", "LEVEL COMPLETE", Box::centred(640, 165, 700, 64), 52, eng::TextAlign::Center,
              ui::palette::good, true);
-    ui::text(panel, "Note", "The load arrived safely.", Box::at(640, 225, 700, 40), 28, eng::TextAlign::Center,
+    ui::text(panel, "Note", "The load arrived safely.", Box::centred(640, 225, 700, 40), 28, eng::TextAlign::Center,
              ui::palette::textDim);
-    g.completeNext = &ui::button(panel, "Next", "NEXT", Box::at(640, 330, 360, 100), Look::Success);
-    g.completeRestart = &ui::button(panel, "Restart", "RESTART", Box::at(500, 465, 250, 96), Look::Secondary);
-    g.completeMenu = &ui::button(panel, "Menu", "MENU", Box::at(780, 465, 250, 96), Look::Danger);
+    g.completeNext = &ui::button(panel, "Next", "NEXT", Box::centred(640, 330, 360, 100), Look::Success);
+    g.completeRestart = &ui::button(panel, "Restart", "RESTART", Box::centred(500, 465, 250, 96), Look::Secondary);
+    g.completeMenu = &ui::button(panel, "Menu", "MENU", Box::centred(780, 465, 250, 96), Look::Danger);
     g.levelCompletePanel = &panel;
     panel.setActive(false);
 }
@@ -207,6 +282,8 @@ GameplayUiRefs refsOf(const GameplayUi& g) {
     r.failReason = g.levelFailReason;
     r.failRestart = g.failRestart;
     r.failMenu = g.failMenu;
+    r.failWatch = g.failWatch;
+    r.canvas = g.canvas;
     r.completePanel = g.levelCompletePanel;
     r.next = g.completeNext;
     r.completeRestart = g.completeRestart;

@@ -22,6 +22,7 @@ namespace content {
 
 namespace ui {
 class SteeringView;
+class DriveGauges;
 }
 
 struct GameplayUi {
@@ -38,11 +39,15 @@ struct GameplayUi {
     eng::GameObject* checkpointCounter = nullptr;
     eng::Text* checkpointText = nullptr;  // PlayerScript.checkPointCounter, inside that card
     eng::Image* completeImg = nullptr;    // PlayerScript.completeImg: the finish bar's fill, empty
+    // Beside the finish bar: how far the finish zone still is along the road (hidden in free mode).
+    eng::GameObject* distanceGroup = nullptr;
+    eng::Text* distanceToFinish = nullptr;
     eng::Button* pause = nullptr;         // bind "GamePlay.Pause"
     eng::Button* changeCam = nullptr;     // bind "CamChange.ChangeCam"
     // The steering-scheme buttons; their objects are ControlMain.SteerBtn, .tiltBtn and .touchBtn. At the
     // start only SteerBtn shows: the truck begins in the touch scheme (both of the vehicle controller's
-    // switches off), whose next scheme in the cycle is the wheel.
+    // switches off), whose next scheme in the cycle is the wheel. Each reads "SWITCH TO" over the name of
+    // the scheme it selects. Pause, camera and lane buttons show their keys in a corner.
     eng::Button* steerBtn = nullptr;  // "SteerBtn": bind "ControlMain.steer"
     eng::Button* tiltBtn = nullptr;   // "tiltBtn": bind "ControlMain.Tilt"; hidden
     eng::Button* touchBtn = nullptr;  // "touchBtn": bind "ControlMain.touch"; hidden
@@ -54,6 +59,9 @@ struct GameplayUi {
     eng::Button* laneRight = nullptr;  // bind "ChangeLane.RightBtn"
 
     // ---- HUD, bottom: driving ----
+    // The speedometer over the pedals; the gauges keep it and the distance to the finish up to date.
+    eng::Text* speed = nullptr;
+    ui::DriveGauges* gauges = nullptr;
     // Pedals are held, not pressed: leave them unbound and hand them to the vehicle controller.
     eng::Button* gasPedal = nullptr;    // TruckController.gasPedal
     eng::Button* brakePedal = nullptr;  // TruckController.brakePedal
@@ -75,6 +83,7 @@ struct GameplayUi {
     eng::Button* resume = nullptr;          // bind "GamePlay.Resume"
     eng::Button* pauseRestart = nullptr;    // bind "GamePlay.Restart"
     eng::Button* pauseMenu = nullptr;       // bind "GamePlay.Menu"
+    eng::GameObject* keyLegend = nullptr;   // the desktop's keys, beside the pause card
 
     // ---- level-fail panel ----
     // PlayerScript.levelFailPanel and TimerTest.LevelFailPanel; the place for LevelFailADs.
@@ -82,6 +91,7 @@ struct GameplayUi {
     eng::Text* levelFailReason = nullptr;  // PlayerScript.levelFailReason and TimerTest.reason; empty
     eng::Button* failRestart = nullptr;    // bind "GamePlay.Restart"
     eng::Button* failMenu = nullptr;       // bind "GamePlay.Menu"
+    eng::Button* failWatch = nullptr;      // "WatchAgain": bind "FailureReplay.Watch"
 
     // ---- level-complete panel ----
     // PlayerScript.levelCompletePanel; the place for LevelLock and LevelCompleteAds.

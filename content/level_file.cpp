@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
+
+#include "engine/platform/file_text.hpp"
 
 namespace content {
 
@@ -69,6 +69,7 @@ private:
 
 constexpr float kWorld = 2000;     // coordinates stay within +-2 km
 constexpr float kMaxRoute = 10000;  // metres
+constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 }  // namespace
 
@@ -76,11 +77,13 @@ std::string levelFilePath(const std::string& dir, int level) { return fmt::forma
 
 LevelFile parseLevelFile(const std::string& text, const std::string& path, int expectedLevel) {
     const Reader r(path);
+    if (const auto nul = eng::nulByteError(text))
+        throw LevelFileError(fmt::format("{}: not valid JSON: {}", path, *nul));
     json doc;
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {  // a syntax error, or a number too large for a double (1e400)
-        throw LevelFileError(fmt::format("{}: not valid JSON: {}", path, e.what()));
+        throw LevelFileError(fmt::format("{}: not valid JSON: {}", path, eng::jsonErrorText(e.what())));
     }
     r.onlyKnown(doc, "", {"level", "title", "route", "width", "lanes", "bridges", "spawn", "coins", "checkpoints",
                           "timers", "stones", "mines", "gates", "water", "finish", "cargo"});
@@ -206,12 +209,12 @@ LevelFile parseLevelFile(const std::string& text, const std::string& path, int e
 }
 
 LevelFile loadLevelFile(const std::string& path, int expectedLevel) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LevelFileError(fmt::format("{}: cannot be read", path));
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (s.str().size() > (1u << 20)) throw LevelFileError(fmt::format("{}: larger than 1 MiB", path));
-    return parseLevelFile(s.str(), path, expectedLevel);
+    // The game's own data: a FIFO or a device in a level's place is refused rather than read.
+    const eng::FileText in = eng::readFileText(path, kMaxFileBytes, eng::SpecialFiles::Refuse);
+    if (in.status == eng::FileText::Status::TooLarge)
+        throw LevelFileError(fmt::format("{}: {}", path, in.error));
+    if (!in.ok()) throw LevelFileError(fmt::format("{}: cannot be read: {}", path, in.error));
+    return parseLevelFile(in.text, path, expectedLevel);
 }
 
 }  // namespace content

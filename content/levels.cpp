@@ -3,12 +3,16 @@
 #include <array>
 #include <memory>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
+
+#include "engine/platform/executable.hpp"
 
 namespace content {
 
 namespace {
-std::string g_dir = HR_LEVELS_DIR;
+std::string g_dir;  // empty until set or found
 std::unique_ptr<std::array<LevelFile, kLevelCount>> g_levels;
 }  // namespace
 
@@ -17,12 +21,33 @@ void setLevelsDir(std::string dir) {
     g_levels.reset();
 }
 
-const std::string& levelsDir() { return g_dir; }
+std::vector<std::string> levelsDirCandidates() {
+    const std::filesystem::path exe = eng::executableDir();
+    if (exe.empty()) return {};
+    return {(exe / "levels").string(), (exe.parent_path() / "share" / "haulroad" / "levels").string()};
+}
+
+std::string findLevelsDir() {
+    const std::vector<std::string> places = levelsDirCandidates();
+    std::string looked;
+    for (const std::string& dir : places) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(levelFilePath(dir, 1), ec)) return dir;
+        looked += (looked.empty() ? "" : " or ") + dir;
+    }
+    throw LevelFileError("the level files are missing: no level01.json in " +
+                         (looked.empty() ? std::string("the executable's folder, which the system does not tell") : looked));
+}
+
+const std::string& levelsDir() {
+    if (g_dir.empty()) g_dir = findLevelsDir();
+    return g_dir;
+}
 
 void loadLevels() {
     if (g_levels) return;
     auto all = std::make_unique<std::array<LevelFile, kLevelCount>>();
-    for (int n = 1; n <= kLevelCount; ++n) (*all)[static_cast<std::size_t>(n - 1)] = loadLevelFile(levelFilePath(g_dir, n), n);
+    for (int n = 1; n <= kLevelCount; ++n) (*all)[static_cast<std::size_t>(n - 1)] = loadLevelFile(levelFilePath(levelsDir(), n), n);
     g_levels = std::move(all);
 }
 

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include "content/assets.hpp"
 #include "content/art/trucks.hpp"
 #include "content/sounds.hpp"
+#include "content/ui/choice_marks.hpp"
 #include "content/ui/widgets.hpp"
 #include "engine/render/mesh_data.hpp"
 #include "game/ads/banner_ads.hpp"
@@ -40,34 +42,34 @@ void loadingPanel(eng::GameObject& menu) {
     eng::GameObject& panel = ui::canvas(menu.scene(), "LoadingPanel", &menu, 10);
     panel.addComponent<eng::Image>().color = ui::palette::backdrop;
     auto& loading = panel.addComponent<Loading2>();
-    ui::text(panel, "Title", "LOADING", Box::at(640, 300, 600, 64), 48, eng::TextAlign::Center, ui::palette::text,
+    ui::text(panel, "Title", "LOADING", Box::centred(640, 300, 600, 64), 48, eng::TextAlign::Center, ui::palette::text,
              true);
-    loading.img = &ui::image(panel, "Spinner", "ui.spinner", Box::at(640, 395, 72, 72), ui::palette::accent);
-    loading.loadImg = &ui::fillBar(panel, "Bar", Box::at(640, 475, 560, 28));
-    loading.myText = &ui::text(panel, "Percent", "00%", Box::at(640, 525, 300, 44), 32, eng::TextAlign::Center,
+    loading.img = &ui::image(panel, "Spinner", "ui.spinner", Box::centred(640, 395, 72, 72), ui::palette::accent);
+    loading.loadImg = &ui::fillBar(panel, "Bar", Box::centred(640, 475, 560, 28));
+    loading.myText = &ui::text(panel, "Percent", "00%", Box::centred(640, 525, 300, 44), 32, eng::TextAlign::Center,
                                ui::palette::text, true);
-    ui::text(panel, "Tip", "Keep the load on the truck: every piece has to arrive.", Box::at(640, 600, 1000, 40),
+    ui::text(panel, "Tip", "Keep the load on the truck: every piece has to arrive.", Box::centred(640, 600, 1000, 40),
              ui::kBodyText, eng::TextAlign::Center, ui::palette::textDim);
     panel.setActive(false);
 }
 
 // The left column card that the main and truck panels share, so the truck panel's hides the main one's.
-const Box kColumn = Box::at(260, 360, 420, 640);
+const Box kColumn = Box::onLeft(260, 360, 420, 640);
 
 // Child 1: over the showcase, which shows through on the right.
 void mainPanel(eng::GameObject& menu, MainMenu& m) {
     eng::GameObject& panel = ui::group(menu, "MainPanel", Box::fill());
     ui::panel(panel, "Card", kColumn);
-    ui::text(panel, "Title", "Haulroad", Box::at(260, 112, 400, 84), 72, eng::TextAlign::Center, ui::palette::accent,
+    ui::text(panel, "Title", "Haulroad", Box::onLeft(260, 112, 400, 84), 72, eng::TextAlign::Center, ui::palette::accent,
              true);
-    ui::text(panel, "Tagline", "Cargo truck driving", Box::at(260, 168, 400, 36), ui::kBodyText,
+    ui::text(panel, "Tagline", "Cargo truck driving", Box::onLeft(260, 168, 400, 36), ui::kBodyText,
              eng::TextAlign::Center, ui::palette::textDim);
-    command(panel, "Play", "PLAY", Box::at(260, 260, 340, 100), m, "play");
-    command(panel, "Settings", "SETTINGS", Box::at(260, 376, 340, 96), m, "setting", Look::Secondary);
-    command(panel, "RateUs", "RATE US", Box::at(260, 488, 340, 96), m, "rateus", Look::Quiet);
+    command(panel, "Play", "PLAY", Box::onLeft(260, 260, 340, 100), m, "play");
+    command(panel, "Settings", "SETTINGS", Box::onLeft(260, 376, 340, 96), m, "setting", Look::Secondary);
+    command(panel, "RateUs", "RATE US", Box::onLeft(260, 488, 340, 96), m, "rateus", Look::Quiet);
     // One shows at a time, in the same place: the one saying how the sound is now. Inside the column, so
     // that the truck panel's column hides it on the road through the settings.
-    const Box toggle = Box::at(260, 600, 340, 96);
+    const Box toggle = Box::onLeft(260, 600, 340, 96);
     m.SoundOn = &command(panel, "SoundOn", "SOUND ON", toggle, m, "soundon", Look::Quiet).gameObject();
     m.SoundOff = &command(panel, "SoundOff", "SOUND OFF", toggle, m, "soundoff", Look::Quiet).gameObject();
     m.SoundOff->setActive(false);
@@ -77,12 +79,12 @@ void mainPanel(eng::GameObject& menu, MainMenu& m) {
 void levelPanel(eng::GameObject& menu, MainMenu& m) {
     eng::GameObject& panel = ui::cover(menu, "LevelPanel").gameObject();
     auto& locks = panel.addComponent<LevelLockImages>();
-    ui::panel(panel, "Card", Box::at(640, 330, 1000, 540));
-    ui::text(panel, "Heading", "CHOOSE A LEVEL", Box::at(640, 115, 800, 56), ui::kHeadingText, eng::TextAlign::Center,
+    ui::panel(panel, "Card", Box::centred(640, 330, 1000, 540));
+    ui::text(panel, "Heading", "CHOOSE A LEVEL", Box::centred(640, 115, 800, 56), ui::kHeadingText, eng::TextAlign::Center,
              ui::palette::text, true);
     for (int level = 1; level <= 10; ++level) {
         const int i = level - 1;
-        const Box box = Box::at(288.0f + 176.0f * static_cast<float>(i % 5), i < 5 ? 250.0f : 395.0f, 150, 110);
+        const Box box = Box::centred(288.0f + 176.0f * static_cast<float>(i % 5), i < 5 ? 250.0f : 395.0f, 150, 110);
         const std::string n = std::to_string(level);
         eng::Button& b = ui::button(panel, "Level" + n, n, box, Look::Primary, true);
         b.bind("MainMenu.MenuSelection level" + n,
@@ -93,7 +95,7 @@ void levelPanel(eng::GameObject& menu, MainMenu& m) {
             locks.levels.push_back(&b.gameObject());
         }
     }
-    command(panel, "BackFromLevel", "BACK", Box::at(640, 530, 260, 96), m, "backfromlevel", Look::Quiet);
+    command(panel, "BackFromLevel", "BACK", Box::centred(640, 530, 260, 96), m, "backfromlevel", Look::Quiet);
     panel.setActive(false);
 }
 
@@ -113,21 +115,22 @@ const std::array<TruckLook, 3> kTrucks{{
 void truckPanel(eng::GameObject& menu, MainMenu& m) {
     // Clear but taking presses: the main panel may still be shown beneath it (the settings road).
     eng::GameObject& panel = ui::cover(menu, "TruckPanel", ui::palette::clear).gameObject();
-    ui::panel(panel, "Card", kColumn, ui::palette::cardSolid);
-    ui::text(panel, "Heading", "YOUR TRUCK", Box::at(260, 112, 400, 56), ui::kHeadingText, eng::TextAlign::Center,
+    // Opaque: on the settings road the main panel stays shown beneath, and none of it may read through.
+    ui::panel(panel, "Card", kColumn, ui::palette::cardOpaque);
+    ui::text(panel, "Heading", "YOUR TRUCK", Box::onLeft(260, 112, 400, 56), ui::kHeadingText, eng::TextAlign::Center,
              ui::palette::text, true);
-    ui::text(panel, "Hint", "Pick the truck to haul with", Box::at(260, 162, 400, 36), ui::kBodyText,
+    ui::text(panel, "Hint", "Pick the truck to haul with", Box::onLeft(260, 162, 400, 36), ui::kBodyText,
              eng::TextAlign::Center, ui::palette::textDim);
     std::array<eng::Ref<eng::GameObject>*, 3> next{&m.next1, &m.next2, &m.next3};
     for (std::size_t i = 0; i < kTrucks.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        eng::Button& b = command(panel, "next" + n, "SELECT", Box::at(260, 420, 340, 100), m, "next" + n);
+        eng::Button& b = command(panel, "next" + n, "SELECT", Box::onLeft(260, 420, 340, 100), m, "next" + n);
         // The truck's name rides on its select button, so it shows exactly when the button does.
         ui::text(b.gameObject(), "Name", kTrucks[i].name, Box::anchored({0.5f, 0}, {0, -70}, 420, 56),
                  ui::kHeadingText, eng::TextAlign::Center, kTrucks[i].color, true);
         *next[i] = &b.gameObject();
     }
-    const Box leftArrow = Box::at(600, 360, 96, 120), rightArrow = Box::at(1200, 360, 96, 120);
+    const Box leftArrow = Box::onLeft(600, 360, 96, 120), rightArrow = Box::onRight(1200, 360, 96, 120);
     auto arrow = [&](const char* name, const char* caption, const Box& box, const char* word) -> eng::GameObject& {
         eng::Button& b = command(panel, name, caption, box, m, word, Look::Secondary);
         ui::captionOf(b).fontSize = 56;
@@ -138,7 +141,7 @@ void truckPanel(eng::GameObject& menu, MainMenu& m) {
     m.left1 = &arrow("left1", "<", leftArrow, "left1");
     // Truck 3 leads back to truck 2, which only "right1" shows.
     m.left2 = &arrow("left2", "<", leftArrow, "right1");
-    command(panel, "BackFromCar", "BACK", Box::at(260, 600, 340, 96), m, "backfromcar", Look::Quiet);
+    command(panel, "BackFromCar", "BACK", Box::onLeft(260, 600, 340, 96), m, "backfromcar", Look::Quiet);
 
     m.right2->setActive(false);
     m.left1->setActive(false);
@@ -148,49 +151,77 @@ void truckPanel(eng::GameObject& menu, MainMenu& m) {
     panel.setActive(false);
 }
 
-// Child 4: opened by the back key on the main panel.
+// Child 4: opened by the back key on the main panel, which may have the settings (or, on the settings
+// road, the loading panel) over it: its own canvas draws it above every other panel, and its cover takes
+// every press meant for what lies beneath.
 void quitPanel(eng::GameObject& menu, MainMenu& m) {
-    eng::GameObject& panel = ui::cover(menu, "QuitPanel").gameObject();
-    ui::panel(panel, "Card", Box::at(640, 330, 600, 320));
-    ui::text(panel, "Question", "Quit Haulroad?", Box::at(640, 240, 540, 56), ui::kHeadingText,
+    eng::GameObject& panel = ui::canvas(menu.scene(), "QuitPanel", &menu, 20);
+    panel.addComponent<eng::Image>().color = ui::palette::cover;
+    ui::panel(panel, "Card", Box::centred(640, 330, 600, 320), ui::palette::cardOpaque);
+    ui::text(panel, "Question", "Quit Haulroad?", Box::centred(640, 240, 540, 56), ui::kHeadingText,
              eng::TextAlign::Center, ui::palette::text, true);
-    ui::text(panel, "Note", "Your unlocked levels are kept.", Box::at(640, 292, 540, 36), ui::kBodyText,
+    ui::text(panel, "Note", "Your unlocked levels are kept.", Box::centred(640, 292, 540, 36), ui::kBodyText,
              eng::TextAlign::Center, ui::palette::textDim);
-    command(panel, "Yes", "YES", Box::at(520, 400, 200, 96), m, "yes", Look::Danger);
-    command(panel, "No", "NO", Box::at(760, 400, 200, 96), m, "no", Look::Secondary);
+    command(panel, "Yes", "YES", Box::centred(520, 400, 200, 96), m, "yes", Look::Danger);
+    command(panel, "No", "NO", Box::centred(760, 400, 200, 96), m, "no", Look::Secondary);
     panel.setActive(false);
 }
 
-// Child 5: opened over the main panel, which stays shown beneath it.
+// A choice button with the mark it shows while it is the choice in force: a green frame round it
+// (beneath it) and a badge on its corner.
+void choice(eng::GameObject& panel, ui::ChoiceMarks& marks, const char* name, const char* caption, eng::Vec2 at,
+            MainMenu& m, const char* word, Look look, std::function<bool()> chosen) {
+    constexpr float kW = 256, kH = 96, kFrame = 7;
+    eng::Image& frame = ui::image(panel, std::string(name) + "Chosen", "ui.button",
+                                  Box::centred(at.x, at.y, kW + 2 * kFrame, kH + 2 * kFrame), ui::palette::good);
+    frame.cornerRadius = ui::kButtonRadius + kFrame;
+    eng::Button& b = command(panel, name, caption, Box::centred(at.x, at.y, kW, kH), m, word, look);
+    eng::Image& badge = ui::image(b.gameObject(), "Chosen", "ui.circle", Box::anchored({0, 0}, {4, 4}, 30, 30),
+                                  ui::palette::good);
+    ui::image(badge.gameObject(), "Dot", "ui.circle", Box::anchored({0.5f, 0.5f}, {0, 0}, 12, 12), ui::palette::text);
+    marks.marks.push_back({&frame.gameObject(), chosen});
+    marks.marks.push_back({&badge.gameObject(), std::move(chosen)});
+}
+
+// Child 5: opened over the main panel, which stays shown beneath it. The mode and the scheme in force
+// are marked as chosen.
 void settingsPanel(eng::GameObject& menu, MainMenu& m) {
     eng::GameObject& panel = ui::cover(menu, "SettingsPanel").gameObject();
-    ui::panel(panel, "Card", Box::at(640, 335, 840, 570));
-    ui::text(panel, "ModeHeading", "GAME MODE", Box::at(640, 100, 760, 40), 28, eng::TextAlign::Center,
+    auto& marks = panel.addComponent<ui::ChoiceMarks>();
+    ui::panel(panel, "Card", Box::centred(640, 335, 860, 570), ui::palette::cardOpaque);
+    ui::text(panel, "ModeHeading", "GAME MODE", Box::centred(640, 100, 760, 40), 28, eng::TextAlign::Center,
              ui::palette::textDim, true);
-    const float row[3] = {376, 640, 904};
-    command(panel, "Checkpoint", "CHECKPOINT", Box::at(row[0], 170, 248, 96), m, "checkpoint");
-    command(panel, "Challenging", "CHALLENGING", Box::at(row[1], 170, 248, 96), m, "challenging");
-    command(panel, "Free", "FREE", Box::at(row[2], 170, 248, 96), m, "free");
-    ui::text(panel, "ControlHeading", "CONTROLS", Box::at(640, 270, 760, 40), 28, eng::TextAlign::Center,
+    const float row[3] = {366, 640, 914};
+    using Mode = MainMenu::mode;
+    choice(panel, marks, "Checkpoint", "CHECKPOINT", {row[0], 170}, m, "checkpoint", Look::Primary,
+           [] { return MainMenu::myMode == Mode::checkpoint; });
+    choice(panel, marks, "Challenging", "CHALLENGING", {row[1], 170}, m, "challenging", Look::Primary,
+           [] { return MainMenu::myMode == Mode::challenging; });
+    choice(panel, marks, "Free", "FREE", {row[2], 170}, m, "free", Look::Primary,
+           [] { return MainMenu::myMode == Mode::free; });
+    ui::text(panel, "ControlHeading", "CONTROLS", Box::centred(640, 270, 760, 40), 28, eng::TextAlign::Center,
              ui::palette::textDim, true);
-    command(panel, "Steer", "WHEEL", Box::at(row[0], 340, 248, 96), m, "steer", Look::Secondary);
-    command(panel, "Tilt", "TILT", Box::at(row[1], 340, 248, 96), m, "tilt", Look::Secondary);
-    command(panel, "Touch", "TOUCH", Box::at(row[2], 340, 248, 96), m, "touch", Look::Secondary);
-    ui::text(panel, "Note", "The scheme can be changed while driving, too.", Box::at(640, 430, 760, 36),
+    choice(panel, marks, "Steer", "WHEEL", {row[0], 340}, m, "steer", Look::Secondary,
+           [] { return MainMenu::controlNo == 1; });
+    choice(panel, marks, "Tilt", "TILT", {row[1], 340}, m, "tilt", Look::Secondary,
+           [] { return MainMenu::controlNo == 2; });
+    choice(panel, marks, "Touch", "TOUCH", {row[2], 340}, m, "touch", Look::Secondary,
+           [] { return MainMenu::controlNo == 3; });
+    ui::text(panel, "Note", "The scheme can be changed while driving, too.", Box::centred(640, 430, 760, 36),
              ui::kBodyText, eng::TextAlign::Center, ui::palette::textDim);
-    command(panel, "BackFromMode", "BACK", Box::at(640, 535, 260, 96), m, "backfrommode", Look::Quiet);
+    command(panel, "BackFromMode", "BACK", Box::centred(640, 535, 260, 96), m, "backfrommode", Look::Quiet);
     panel.setActive(false);
 }
 
 // Child 6: nothing of the menu shows it; the free command closes it and drives off.
 void freeModePanel(eng::GameObject& menu, MainMenu& m) {
     eng::GameObject& panel = ui::cover(menu, "FreeModePanel").gameObject();
-    ui::panel(panel, "Card", Box::at(640, 330, 640, 340));
-    ui::text(panel, "Heading", "FREE DRIVE", Box::at(640, 220, 560, 56), ui::kHeadingText, eng::TextAlign::Center,
+    ui::panel(panel, "Card", Box::centred(640, 330, 640, 340));
+    ui::text(panel, "Heading", "FREE DRIVE", Box::centred(640, 220, 560, 56), ui::kHeadingText, eng::TextAlign::Center,
              ui::palette::text, true);
-    ui::text(panel, "Body", "No truck or level to choose: just drive.", Box::at(640, 280, 560, 36), ui::kBodyText,
+    ui::text(panel, "Body", "No truck or level to choose: just drive.", Box::centred(640, 280, 560, 36), ui::kBodyText,
              eng::TextAlign::Center, ui::palette::textDim);
-    command(panel, "Free", "DRIVE", Box::at(640, 400, 300, 96), m, "free");
+    command(panel, "Free", "DRIVE", Box::centred(640, 400, 300, 96), m, "free");
     panel.setActive(false);
 }
 

@@ -15,18 +15,18 @@ using ui::Box;
 
 void addTitle(eng::GameObject& canvas) {
     ui::image(canvas, "Background", "", Box::fill(), ui::palette::backdrop);
-    ui::text(canvas, "Title", "Haulroad", Box::at(640, 250, 900, 130), 112, eng::TextAlign::Center,
+    ui::text(canvas, "Title", "Haulroad", Box::centred(640, 250, 900, 130), 112, eng::TextAlign::Center,
              ui::palette::accent, true);
-    ui::text(canvas, "Tagline", "Cargo truck driving", Box::at(640, 335, 900, 48), 30, eng::TextAlign::Center,
+    ui::text(canvas, "Tagline", "Cargo truck driving", Box::centred(640, 335, 900, 48), 30, eng::TextAlign::Center,
              ui::palette::textDim);
 }
 
 void addLoading(eng::GameObject& canvas) {
     eng::GameObject& screen = ui::group(canvas, "Loading", Box::fill());
     auto& loading = screen.addComponent<Loading1>();
-    loading.img = &ui::image(screen, "Spinner", "ui.spinner", Box::at(640, 445, 72, 72), ui::palette::accent);
-    loading.loadImg = &ui::fillBar(screen, "Bar", Box::at(640, 530, 560, 28));
-    loading.myText = &ui::text(screen, "Percent", "00%", Box::at(640, 580, 300, 44), 32, eng::TextAlign::Center,
+    loading.img = &ui::image(screen, "Spinner", "ui.spinner", Box::centred(640, 445, 72, 72), ui::palette::accent);
+    loading.loadImg = &ui::fillBar(screen, "Bar", Box::centred(640, 530, 560, 28));
+    loading.myText = &ui::text(screen, "Percent", "00%", Box::centred(640, 580, 300, 44), 32, eng::TextAlign::Center,
                                ui::palette::text, true);
 }
 

@@ -42,11 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         checkParsed(ads::parseConfig(text, "fuzz.json"));
+        check(text.find('\0') == std::string_view::npos, "accepted a text holding a NUL byte");
     } catch (const ads::ConfigError& e) {
         const std::string_view message = e.what();
         check(e.file() == "fuzz.json" && message.starts_with("ad config \"fuzz.json\": ") &&
                   !e.reason().empty(),
               "a refusal that does not name the file or say what is wrong", message);
+        // The tag would come first; the text quoted after it may hold anything, "[json." included.
+        check(!e.reason().starts_with("is not valid JSON: [json."), "a refusal with the JSON library's tag",
+              message);
     } catch (const std::exception& e) {
         hr::fuzz::broken("an exception other than ConfigError",
                          std::string(typeid(e).name()) + ": " + e.what());

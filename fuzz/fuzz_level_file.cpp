@@ -45,10 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         checkLoaded(content::parseLevelFile(text, "fuzz.json", 0));
+        check(text.find('\0') == std::string::npos, "accepted a text holding a NUL byte");
     } catch (const content::LevelFileError& e) {
         const std::string_view message = e.what();
         check(message.starts_with("fuzz.json: ") && message.size() > 11,
               "a refusal that does not name the file", message);
+        // The tag would come first; the text quoted after it may hold anything, "[json." included.
+        check(!message.starts_with("fuzz.json: not valid JSON: [json."), "a refusal with the JSON library's tag",
+              message);
     } catch (const std::exception& e) {
         hr::fuzz::broken("an exception other than LevelFileError",
                          std::string(typeid(e).name()) + ": " + e.what());

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/platform/settings.hpp"
 #include "fuzz/fuzz_check.hpp"
 
@@ -101,10 +101,11 @@ struct Expected {
 
 Expected expect(const std::string& text) {
     Expected x;
+    // The JSON reader would take a NUL byte for the end of the text; the store calls such a file broken.
+    if (text.find('\0') != std::string::npos) return x;
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return x;
-    // The JSON reader takes a NUL byte for the end of the text: what follows one is never read.
-    const int levels = nesting(std::string_view(text).substr(0, text.find('\0')));
+    const int levels = nesting(text);
     if (levels > 65) return x;
     x.readable = true;
     x.either = levels == 65;

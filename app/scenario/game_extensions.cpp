@@ -2,15 +2,133 @@
 
 #include <memory>
 
+#include <fmt/format.h>
+
+#include <cmath>
+
 #include "app/autopilot.hpp"
+#include "app/player_keys.hpp"
+#include "app/scenario/recorded_steps.hpp"
 #include "app/scenario/runner.hpp"
+#include "app/scenario/ui_paths.hpp"
 #include "packages/ads/ads_system.hpp"
 #include "packages/vehicle/truck_controller.hpp"
 
 namespace hr::scenario {
 
+namespace {
+
+constexpr long kMaxTapFrames = 10'000'000;
+
+// A finger held on the screen: down where a step put it, moving with `touchmove`, up with `touchup`.
+struct Finger {
+    bool held = false;
+    eng::Vec2 at{};
+};
+
+struct PlayerInput {
+    PlayerKeys keys;
+    Finger finger;
+};
+
+PlayerKey keyArg(const Step& s) {
+    return *playerKeyByName(s.arg(0));  // the parser has checked the name
+}
+
+void fingerDown(Runner& r, const Step& s, PlayerInput& p, eng::Vec2 at, const std::string& what) {
+    if (p.finger.held) throw StepFailed("a finger is already down; `touchup` first");
+    p.finger = {true, at};
+    eng::ui().pointerDown(at);
+    r.note(s, what);
+}
+
+// Installs the steps that press the game's keys and hold its on-screen controls as a player does.
+void addPlayerInput(Extensions& ext) {
+    auto p = std::make_shared<PlayerInput>();
+    const std::vector<std::string>& keys = playerKeyNames();
+    using A = Arg;
+    ext.steps().define({"keydown",
+                        {A::choice("KEY", keys)},
+                        "a key goes down and stays held, as on the window's keyboard",
+                        [p](Runner&, const Step& s) { p->keys.down(keyArg(s)); },
+                        {}});
+    ext.steps().define({"keyup",
+                        {A::choice("KEY", keys)},
+                        "a held key is let go",
+                        [p](Runner&, const Step& s) { p->keys.up(keyArg(s)); },
+                        {}});
+    ext.steps().define({"tap",
+                        {A::choice("KEY", keys), A::number("S", 0, kMaxTapFrames / 60.0)},
+                        "a key held for S seconds' worth of frames, then let go (other held keys stay held)",
+                        [p](Runner& r, const Step& s) {
+                            p->keys.down(keyArg(s));
+                            r.runFrames(std::max(1L, std::lround(s.number(1) / r.frameTime())));
+                            p->keys.up(keyArg(s));
+                        },
+                        {}});
+    ext.steps().define({"touchdown",
+                        {A::text("NAME")},
+                        "a finger goes down on the centre of the first shown button NAME and stays there",
+                        [p](Runner& r, const Step& s) {
+                            eng::Application& app = r.app();
+                            const ButtonMatch m = findButton(app, s.arg(0));
+                            const auto* rect =
+                                m.button != nullptr ? m.button->gameObject().getComponent<eng::UiRect>() : nullptr;
+                            if (!m.shown || rect == nullptr)
+                                throw StepFailed(fmt::format("no shown button matches '{}'", s.arg(0)));
+                            const eng::Vec2 c = rect->screenRect().center();
+                            const auto hit = eng::ui().hitTest(app, c);
+                            const std::string path = snapshotPath(app, m.button->gameObject());
+                            fingerDown(r, s, *p, c,
+                                       hit.button == m.button
+                                           ? fmt::format("touchdown {} at {},{}", path, c.x, c.y)
+                                           : fmt::format("touchdown {} at {},{}: covered by {}", path, c.x, c.y,
+                                                         hit.object ? snapshotPath(app, *hit.object) : "nothing"));
+                        },
+                        {}});
+    ext.steps().define({"touchat",
+                        {A::number("X", 0, eng::kReferenceWidth), A::number("Y", 0, eng::kReferenceHeight)},
+                        "a finger goes down at X, Y in reference pixels and stays there",
+                        [p](Runner& r, const Step& s) {
+                            const eng::Vec2 at{static_cast<float>(s.number(0)), static_cast<float>(s.number(1))};
+                            fingerDown(r, s, *p, at, fmt::format("touchat {},{}", at.x, at.y));
+                        },
+                        {}});
+    ext.steps().define({"touchmove",
+                        {A::number("X", 0, eng::kReferenceWidth), A::number("Y", 0, eng::kReferenceHeight)},
+                        "the finger that is down moves to X, Y (dragging the on-screen wheel)",
+                        [p](Runner&, const Step& s) {
+                            if (!p->finger.held) throw StepFailed("no finger is down");
+                            p->finger.at = {static_cast<float>(s.number(0)), static_cast<float>(s.number(1))};
+                        },
+                        {}});
+    ext.steps().define({"touchup",
+                        {},
+                        "the finger that is down is lifted where it is",
+                        [p](Runner&, const Step&) {
+                            if (!p->finger.held) throw StepFailed("no finger is down");
+                            p->finger.held = false;
+                            eng::ui().pointerUp(p->finger.at);
+                        },
+                        {}});
+    ext.beforeFrame([p](eng::Application& app) {
+        // The frame about to run takes as long as the last one did (the runner's frame time is fixed).
+        const float last = app.time().unscaledDeltaTime;
+        for (const std::string& line : p->keys.beforeFrame(app, last > 0 ? last : 1.0 / 60))
+            app.log().infof("{}", line);
+        if (p->finger.held || eng::input().pointerHeld()) {
+            eng::input().setPointerHeld(p->finger.held);
+            eng::input().setPointer(p->finger.at);
+        }
+    });
+    ext.onNewRun([p](eng::Application&) { *p = PlayerInput{}; });
+}
+
+}  // namespace
+
 Extensions gameExtensions() {
     Extensions ext;
+    addPlayerInput(ext);
     // One autopilot for the whole scenario: `autopilot on` lasts across scene loads until `autopilot off`.
     struct Pilot {
         bool on = false;
@@ -46,6 +164,7 @@ Extensions gameExtensions() {
             for (const auto& c : a->takeCalls()) calls.push_back(c.text());
         return calls;
     });
+    addRecordedSteps(ext);
     return ext;
 }
 

@@ -1,6 +1,7 @@
 #include "app/scenario/runner.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 #include "app/scenario/steps.hpp"
@@ -10,16 +11,22 @@ namespace hr::scenario {
 
 namespace {
 
-// The settings store of one run: every call goes to the store the runner keeps across runs.
+// The settings store of one run: every call goes to the store the runner keeps across runs, and what the
+// store logs on a write joins the run's log right after the line of the step that caused it.
 class SessionPrefs : public eng::Prefs {
   public:
-    explicit SessionPrefs(eng::Prefs& store) : store_(store) {}
+    SessionPrefs(eng::Prefs& store, std::function<void()> afterWrite)
+        : store_(store), afterWrite_(std::move(afterWrite)) {}
     int getInt(const std::string& key, int defaultValue) override { return store_.getInt(key, defaultValue); }
-    void setInt(const std::string& key, int value) override { store_.setInt(key, value); }
+    void setInt(const std::string& key, int value) override {
+        store_.setInt(key, value);
+        afterWrite_();
+    }
     bool hasKey(const std::string& key) override { return store_.hasKey(key); }
 
   private:
     eng::Prefs& store_;
+    std::function<void()> afterWrite_;
 };
 
 // Hands the log lines written while a run is torn down (disable and destroy steps) to the runner's tail.
@@ -63,41 +70,67 @@ Runner::Runner(RunSetup setup, const Extensions& ext, std::ostream& out, std::os
 
 Runner::~Runner() = default;
 
-void Runner::startRun() {
+void Runner::startRun(const RunHook& start) {
     ++run_;
     log_.restart();
     app_ = std::make_unique<eng::Application>();
     eng::Application& app = *app_;
     app.addSystem<LastLines>(app, log_);
-    app.addSystemAs<eng::Prefs, SessionPrefs>(*setup_.store);
+    app.addSystemAs<eng::Prefs, SessionPrefs>(*setup_.store, [this] { takeStoreLines(); });
+    takeStoreLines();  // what the store said when it was opened comes first in the first run
     eng::installEngineSystems(app);
     if (setup_.registerScenes) setup_.registerScenes(app);
     for (const auto& hook : ext_.runHooks()) hook(app);
-    if (!app.hasScene(setup_.firstScene))
-        throw std::runtime_error("no scene is registered at build index " +
-                                 std::to_string(setup_.firstScene));
-    app.start(setup_.firstScene);
+    if (start) {
+        start(app);
+    } else {
+        if (!app.hasScene(setup_.firstScene))
+            throw std::runtime_error("no scene is registered at build index " +
+                                     std::to_string(setup_.firstScene));
+        app.start(setup_.firstScene);
+    }
     log_.drain(app.log());
 }
 
-void Runner::newRun() {
+void Runner::takeStoreLines() {
+    if (setup_.storeLog == nullptr || !app_) return;
+    for (const eng::LogLine& line : setup_.storeLog->since(storeCursor_)) {
+        app_->log().write(line.level, line.text);
+        err_ << eng::Log::render(line) << '\n';
+    }
+    storeCursor_ = setup_.storeLog->nextSeq();
+}
+
+void Runner::newRun(const RunHook& start) {
     log_.drain(app_->log());
     app_.reset();  // the old run goes first: one Application at a time is the current one
-    startRun();
+    startRun(start);
+}
+
+void Runner::frame(double dt) {
+    if (setup_.maxFrames >= 0 && framesRun_ >= static_cast<std::uint64_t>(setup_.maxFrames)) {
+        stop_ = Stop::FrameLimit;
+        return;
+    }
+    for (const auto& hook : ext_.frameHooks()) hook(*app_);
+    app_->frame(dt);
+    ++framesRun_;
+    log_.drain(app_->log());
+    for (const auto& hook : ext_.afterHooks()) hook(*this);
+    if (app_->quitRequested()) stop_ = Stop::Quit;
 }
 
 void Runner::runFrames(long n) {
-    for (long i = 0; i < n && stop_ == Stop::None; ++i) {
-        if (setup_.maxFrames >= 0 && framesRun_ >= static_cast<std::uint64_t>(setup_.maxFrames)) {
-            stop_ = Stop::FrameLimit;
-            break;
-        }
-        for (const auto& hook : ext_.frameHooks()) hook(*app_);
-        app_->frame(setup_.frameTime);
-        ++framesRun_;
-        log_.drain(app_->log());
-        if (app_->quitRequested()) stop_ = Stop::Quit;
-    }
+    for (long i = 0; i < n && stop_ == Stop::None; ++i) frame(setup_.frameTime);
+}
+
+void Runner::runFrame(double dt) {
+    if (stop_ == Stop::None) frame(dt);
+}
+
+void Runner::say(std::string_view line) {
+    out_ << line << '\n';
+    out_.flush();
 }
 
 void Runner::dump() {
@@ -117,6 +150,12 @@ int Runner::run(const Script& script, std::string_view source) {
         err_ << "haulroad: " << e.what() << '\n';
         return 1;
     }
+    const int status = runSteps(script, source);
+    if (setup_.atEnd && app_) setup_.atEnd(*app_);
+    return status;
+}
+
+int Runner::runSteps(const Script& script, std::string_view source) {
     for (std::size_t i = 0; i < script.steps.size(); ++i) {
         const Step& step = script.steps[i];
         const StepDef* def = ext_.steps().find(step.word);

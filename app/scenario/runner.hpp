@@ -8,6 +8,7 @@
 //   addContributor(key, fn)           one more field in every snapshot, after the built-in ones
 //   onNewRun(hook)                    called for every new Application, before its first scene starts
 //   beforeFrame(hook)                 called before every frame the runner runs (feeding input)
+//   afterFrame(hook)                  called after every frame, with the runner (watching for results)
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -22,6 +23,8 @@
 namespace hr::scenario {
 
 using RunHook = std::function<void(eng::Application&)>;
+class Runner;
+using FrameHook = std::function<void(Runner&)>;
 
 class Extensions {
   public:
@@ -35,15 +38,18 @@ class Extensions {
     void addContributor(std::string key, Contributor fn);
     void onNewRun(RunHook hook) { runHooks_.push_back(std::move(hook)); }
     void beforeFrame(RunHook hook) { frameHooks_.push_back(std::move(hook)); }
+    void afterFrame(FrameHook hook) { afterHooks_.push_back(std::move(hook)); }
 
     const std::vector<NamedContributor>& contributors() const { return contributors_; }
     const std::vector<RunHook>& runHooks() const { return runHooks_; }
     const std::vector<RunHook>& frameHooks() const { return frameHooks_; }
+    const std::vector<FrameHook>& afterHooks() const { return afterHooks_; }
 
   private:
     StepTable steps_;
     std::vector<NamedContributor> contributors_;
     std::vector<RunHook> runHooks_, frameHooks_;
+    std::vector<FrameHook> afterHooks_;
 };
 
 // How each run of the application is made.
@@ -56,6 +62,12 @@ struct RunSetup {
     long maxFrames = -1;
     // The settings store every run uses; it outlives the runs. nullptr: the runner keeps one in memory.
     eng::Prefs* store = nullptr;
+    // The log the store writes its lines into (a file set aside, a bad value, a failed write), which outlives
+    // the runs. The runner moves each line into the current run's log as soon as it is written, so snapshots
+    // show it in its place, and prints it on err. nullptr: the store writes no lines of its own.
+    const eng::Log* storeLog = nullptr;
+    // Called with the last run once the steps are over (however they ended), before it is torn down.
+    std::function<void(eng::Application&)> atEnd;
 };
 
 class Runner {
@@ -77,8 +89,13 @@ class Runner {
     std::uint64_t framesRun() const { return framesRun_; }
     // Runs n frames (fewer when the game quits or the frame limit is reached).
     void runFrames(long n);
-    // Ends this run of the application and starts a new one on the same settings store.
-    void newRun();
+    // Runs one frame whose real time was dt seconds (a frame time a window measured).
+    void runFrame(double dt);
+    // Ends this run of the application and starts a new one on the same settings store; `start` starts
+    // it (empty: the first scene, as every run does).
+    void newRun(const RunHook& start = {});
+    // Prints a line of its own on the snapshots' stream (a level's result line).
+    void say(std::string_view line);
     // Prints one snapshot on a line of its own.
     void dump();
     // Writes "scenario line N: text" into the game's log, so snapshots show what the scenario did.
@@ -87,7 +104,11 @@ class Runner {
 
   private:
     enum class Stop { None, Quit, FrameLimit };
-    void startRun();
+    void startRun(const RunHook& start = {});
+    // Moves the store's new lines into this run's log and onto err.
+    void takeStoreLines();
+    int runSteps(const Script& script, std::string_view source);
+    void frame(double dt);
 
     RunSetup setup_;
     const Extensions& ext_;
@@ -98,6 +119,7 @@ class Runner {
     std::unique_ptr<eng::Application> app_;
     int run_ = 0;
     std::uint64_t framesRun_ = 0;
+    std::uint64_t storeCursor_ = 0;  // the store's first line not yet taken
     Stop stop_ = Stop::None;
 };
 

@@ -23,27 +23,21 @@ const char* modeName(MainMenuStatics::mode m) {
     return "?";
 }
 
-// Every cross-scene static by the name the scripts use; references as whether they are set.
+// A cross-scene field as the snapshot shows it: a reference as whether it is set, the mode by its name.
+template <class T>
+Json shown(const T& value) {
+    return value;
+}
+Json shown(MainMenuStatics::mode m) { return modeName(m); }
+template <class T>
+Json shown(const eng::Ref<T>& ref) {
+    return ref.get() != nullptr;
+}
+
+// Every cross-scene static by the name the scripts use.
 Json statics() {
     Json s = Json::object();
-    s["MainMenu.levelNo"] = MainMenuStatics::levelNo;
-    s["MainMenu.soundNo"] = MainMenuStatics::soundNo;
-    s["MainMenu.controlNo"] = MainMenuStatics::controlNo;
-    s["MainMenu.carNumber"] = MainMenuStatics::carNumber;
-    s["MainMenu.myMode"] = modeName(MainMenuStatics::myMode);
-    s["MainMenu.isNext"] = MainMenuStatics::isNext;
-    s["MainMenu.isP1"] = MainMenuStatics::isP1;
-    s["MainMenu.isP2"] = MainMenuStatics::isP2;
-    s["MainMenu.isP3"] = MainMenuStatics::isP3;
-    s["PlayerScript.coins"] = PlayerScriptStatics::coins;
-    s["PlayerScript.checkPoint"] = PlayerScriptStatics::checkPoint;
-    s["PlayerScript.timer"] = PlayerScriptStatics::timer;
-    s["GateOpen.isGate"] = GateOpenStatics::isGate;
-    s["TimerTest.Instance"] = TimerTestStatics::Instance.get() != nullptr;
-    s["WriteText.stringIndex"] = WriteTextStatics::stringIndex;
-    s["WriteText.isLevel"] = WriteTextStatics::isLevel;
-    s["AdManager1.instance"] = AdManager1Statics::instance.get() != nullptr;
-    s["Loading1.isAds"] = Loading1Statics::isAds;
+    cross_scene::forEachField([&](const char* name, const auto& field) { s[name] = shown(field); });
     return s;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The OpenGL renderer: keeps meshes and textures on the GPU and draws one DrawList a frame.
 //
-// Index of renderer.cpp: resource slots (upload, update, release, stale handles), programs, the 3D passes
-// (opaque, terrain, sky, transparent, fire), the UI pass (panels, images with fills and nine-slices,
-// distance-field text), read-back.
+// Its passes (terrain bake, opaque, transparent and fire, UI, read-back) live in files of their own over
+// the draw list and a small context; render_context.hpp says which file holds what.
 //
 // Every call needs the GL context of the window it was created for to be current, on that thread.
 // Misuse (a stale or empty handle, a mesh whose indices point past its vertices) is reported to the
@@ -49,6 +48,7 @@ struct FrameStats {
     int skipped = 0;  // draws dropped for a stale or empty handle
     int culled = 0;   // meshes out of view or beyond the fog
     int terrainBakes = 0;  // terrains whose layers were baked this frame
+    std::size_t uiPixelsRedrawn = 0;  // of the interface's cache: only where something changed since the last frame
 };
 
 class Renderer {
@@ -67,31 +67,34 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Where misuse is reported (default: stderr).
-    void setLog(LogFn log) { log_ = std::move(log); }
+    void setLog(LogFn log);
 
     // An empty handle (and a log line) when the mesh has no triangles or an index out of range.
     MeshHandle uploadMesh(const eng::MeshData& mesh);
-    bool updateMesh(MeshHandle handle, const eng::MeshData& mesh);
     void releaseMesh(MeshHandle handle);
     bool valid(MeshHandle handle) const;
     eng::Bounds bounds(MeshHandle handle) const;
 
     // An empty handle (and a log line) for an image without pixels or whose buffer does not match its size.
     TextureHandle uploadTexture(const eng::ImageData& image, const TextureOptions& options = {});
-    bool updateTexture(TextureHandle handle, const eng::ImageData& image);
     void releaseTexture(TextureHandle handle);
     bool valid(TextureHandle handle) const;
-    // Texel size of a texture (0 x 0 for a stale handle; 1 x 1 for the empty handle, the white texture).
-    void textureSize(TextureHandle handle, int& width, int& height) const;
 
-    // Draws the list into the current framebuffer of width x height pixels.
+    // Draws the list into the window's framebuffer of width x height pixels.
     void drawFrame(const DrawList& list, int width, int height);
-    const FrameStats& lastFrame() const { return stats_; }
+
+    // The 3D scene is drawn at this fraction of the window's width and height and stretched over it, so a
+    // renderer bound by the pixels it shades can hold its frame time; the UI is always drawn at the
+    // window's own resolution. Clamped to kMinSceneScale..1; 1 (the default) draws straight into the window.
+    static constexpr float kMinSceneScale = 0.25f;
+    void setSceneScale(float scale);
+    float sceneScale() const;
+    const FrameStats& lastFrame() const;
 
     // The pixels of the framebuffer just drawn (call before swapping), top row first, alpha 255.
     eng::ImageData readPixels(int width, int height) const;
 
-    const FontAtlas& fonts() const { return *fonts_; }
+    const FontAtlas& fonts() const;
     // True on a software rasteriser (llvmpipe, softpipe, SwiftShader): slower per pixel and per triangle.
     bool softwareRenderer() const;
 
@@ -99,16 +102,8 @@ public:
 
 private:
     Renderer();
-    void report(std::string_view what);
-    void drawUi(const std::vector<UiCommand>& commands, int width, int height);
-    // The terrain's layers baked into one texture (0 when baking is not possible); cached.
-    std::uint32_t bakeTerrain(MeshHandle mesh, const std::uint32_t textures[5], const float tile[16], const float mask[4],
-                              const float smooth[4], const float splat[4]);
 
     std::unique_ptr<Impl> impl_;
-    std::unique_ptr<FontAtlas> fonts_;
-    LogFn log_;
-    FrameStats stats_;
 };
 
 // Writes the image as a PNG. False (and why, in error) when the file cannot be written.

@@ -453,4 +453,26 @@ void main() {
 }
 )";
 
+// The 3D scene, drawn at a lower resolution into its own target, stretched over the window: one
+// triangle that covers it all, positions made from the vertex number (no vertex buffer).
+const char* const kUpscaleVertex = R"(
+uniform vec2 u_uvScale;  // the part of the target the scene was drawn into
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    v_uv = (p * 0.5 + 0.5) * u_uvScale;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_colour;
+uniform sampler2D u_scene;
+uniform vec2 u_uvMax;  // the centre of the scene's last texel: nothing from outside it bleeds in
+void main() {
+    o_colour = vec4(texture(u_scene, min(v_uv, u_uvMax)).rgb, 1.0);
+}
+)";
+
 }  // namespace sdlgl::shaders

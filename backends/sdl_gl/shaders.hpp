@@ -30,5 +30,7 @@ extern const char* const kUiShapeFragment;
 extern const char* const kUiTextFragment;
 extern const char* const kUiImageFragment;
 extern const char* const kUiFillFragment;
+extern const char* const kUpscaleVertex;
+extern const char* const kUpscaleFragment;
 
 }  // namespace sdlgl::shaders

@@ -4,6 +4,9 @@
 // epoxy's GL header must come before anything of SDL's GL headers.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace sdlgl {
 
 namespace {
@@ -40,6 +43,16 @@ std::string glString(GLenum name) {
 
 }  // namespace
 
+void fitToDisplay(int& w, int& h, int maxW, int maxH) {
+    if (w <= 0 || h <= 0 || maxW <= 0 || maxH <= 0) return;
+    if (w <= maxW && h <= maxH) return;
+    const double k = std::min(static_cast<double>(maxW) / w, static_cast<double>(maxH) / h);
+    const double floor = std::max(160.0 / w, 90.0 / h);
+    const double s = std::max(k, std::min(floor, 1.0));
+    w = std::max(1, static_cast<int>(std::floor(w * s)));
+    h = std::max(1, static_cast<int>(std::floor(h * s)));
+}
+
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
     if (!o.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, o.videoDriver.c_str());
     const int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -51,6 +64,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     std::unique_ptr<Window> w(new Window());
     const char* driver = SDL_GetCurrentVideoDriver();
     w->driver_ = driver ? driver : "?";
+    // The display a centred window opens on is the first one.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        w->displayW_ = usable.w;
+        w->displayH_ = usable.h;
+    }
+    int width = o.width, height = o.height;
+    if (o.fitDisplay) fitToDisplay(width, height, w->displayW_, w->displayH_);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -61,7 +82,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     for (const ContextRequest& r : order) {
         if (r.samples > 1 && o.msaaSamples <= 1) continue;
         setAttributes(r);
-        w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!w->window_) {
             lastError = SDL_GetError();
             continue;
@@ -94,6 +115,15 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
         error = "cannot open an OpenGL 3.3 or OpenGL ES 3.0 window: " + lastError;
         w.reset();  // closes the video subsystem
         return nullptr;
+    }
+    if (o.fitDisplay) {
+        // The frame a window manager adds must fit too (it is known only once the window is there).
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(w->window_, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
+            int fw = width, fh = height;
+            fitToDisplay(fw, fh, w->displayW_ - left - right, w->displayH_ - top - bottom);
+            if (fw != width || fh != height) SDL_SetWindowSize(w->window_, fw, fh);
+        }
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);

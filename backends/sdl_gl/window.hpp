@@ -14,6 +14,9 @@ struct WindowOptions {
     std::string title = "Haulroad";
     int width = 1280;
     int height = 720;
+    // The size is a wish: shrunk (keeping its shape) to fit the usable part of the display the window
+    // opens on, so a small screen does not cut it off. Off: exactly width x height.
+    bool fitDisplay = true;
     bool hidden = false;     // for screenshots and tests: draws without showing a window
     bool resizable = true;
     bool vsync = true;
@@ -24,6 +27,11 @@ struct WindowOptions {
     // own choice (or the SDL_VIDEODRIVER environment variable).
     std::string videoDriver;
 };
+
+// The largest size of the shape w x h that is no larger than w x h and fits inside maxW x maxH (the
+// display's usable bounds; 0 or less: unknown, nothing to fit). Never smaller than 160 x 90-ish, so a
+// bogus bound cannot make the window vanish.
+void fitToDisplay(int& w, int& h, int maxW, int maxH);
 
 class Window {
 public:
@@ -40,6 +48,9 @@ public:
     // "OpenGL 4.5 (Core Profile) Mesa 22.3.6 on llvmpipe (LLVM 15.0.6, 256 bits)"-style description.
     const std::string& description() const { return description_; }
     const std::string& videoDriver() const { return driver_; }
+    // The usable bounds of the display the window opened on (0 x 0 when the driver does not say).
+    int displayWidth() const { return displayW_; }
+    int displayHeight() const { return displayH_; }
 
     // Size of the drawable in pixels (which can differ from the window size on high-density screens).
     void drawableSize(int& width, int& height) const;
@@ -56,6 +67,7 @@ private:
     int samples_ = 0;
     std::string description_;
     std::string driver_;
+    int displayW_ = 0, displayH_ = 0;
 };
 
 }  // namespace sdlgl

@@ -44,6 +44,18 @@ EM_JS(double, hr_web_tilt, (), {
     return typeof Module.hrTiltX === "number" ? Module.hrTiltX : NaN;
 });
 
+EM_JS(char*, hr_web_program_dir, (), {
+    var d = "";
+    if (typeof process !== "undefined" && process.argv && process.argv.length > 1) {
+        var p = require("path");
+        d = p.dirname(p.resolve(process.argv[1]));
+    }
+    var n = lengthBytesUTF8(d) + 1;
+    var s = _malloc(n);
+    stringToUTF8(d, s, n);
+    return s;
+});
+
 EM_JS(double, hr_web_heap_mb, (), { return HEAP8.length / (1024 * 1024); });
 
 EM_JS(char*, hr_web_query, (), {
@@ -130,6 +142,13 @@ void runFrames(std::function<bool()> frame) {
     // 0 frames a second: the browser's own frame rate (requestAnimationFrame); true: never returns.
     emscripten_set_main_loop(frameThunk, 0, true);
     std::abort();  // not reached
+}
+
+std::string programDir() {
+    char* d = hr_web_program_dir();
+    std::string s(d);
+    std::free(d);
+    return s;
 }
 
 std::string pageQuery() {

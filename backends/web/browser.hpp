@@ -15,8 +15,9 @@ namespace web {
 // Where the settings store lives in the page: a folder of emscripten's file system kept in IndexedDB. The
 // page fills it from IndexedDB before the game starts (pre.js).
 inline constexpr const char* kStoreDir = "/data";
-// Where the level files are packed into the page's download.
-inline constexpr const char* kLevelsDir = "/game/levels";
+// The program's folder: the page's root, where its files are packed ("" for "/"), or haulroad.js's folder
+// under node.
+std::string programDir();
 
 // Links open in a new tab (http and https only, as everywhere); reachability is the browser's own.
 void wirePlatform(eng::Application& app, eng::PlatformServices& services);

@@ -27,7 +27,7 @@ inline constexpr float kBannerHeight = 50;
 
 namespace palette {
 inline const eng::Color card = eng::Color::rgb(0x1c2430, 0.86f);
-inline const eng::Color cardSolid = eng::Color::rgb(0x1c2430, 0.94f);
+inline const eng::Color cardOpaque = eng::Color::rgb(0x1c2430);  // a card over other panels: nothing reads through
 inline const eng::Color cover = eng::Color::rgb(0x05080c, 0.62f);  // dims the screen behind a prompt
 inline const eng::Color backdrop = eng::Color::rgb(0x121a24);     // opaque: loading screens
 inline const eng::Color clear = eng::Color::rgb(0x000000, 0.0f);  // takes presses, draws nothing

@@ -12,6 +12,18 @@ Box Box::anchored(eng::Vec2 anchor, eng::Vec2 offset, float w, float h) {
     return b;
 }
 
+Box Box::centred(float x, float y, float w, float h) {
+    return anchored({0.5f, 0.5f}, {x - eng::kReferenceWidth * 0.5f, y - eng::kReferenceHeight * 0.5f}, w, h);
+}
+
+Box Box::onLeft(float x, float y, float w, float h) {
+    return anchored({0, 0.5f}, {x, y - eng::kReferenceHeight * 0.5f}, w, h);
+}
+
+Box Box::onRight(float x, float y, float w, float h) {
+    return anchored({1, 0.5f}, {x - eng::kReferenceWidth, y - eng::kReferenceHeight * 0.5f}, w, h);
+}
+
 Box Box::fill(float margin) {
     Box b;
     b.anchorMin = {0, 0};
@@ -110,8 +122,11 @@ eng::Button& button(eng::GameObject& parent, std::string name, std::string capti
     style.faceImage = &face;
     face.color = style.face;
     if (!caption.empty()) {
-        style.captionText = &text(o, "Caption", std::move(caption), Box::fill(6), kButtonText,
-                                  eng::TextAlign::Center, style.caption, true);
+        eng::Text& t = text(o, "Caption", std::move(caption), Box::fill(6), kButtonText, eng::TextAlign::Center,
+                            style.caption, true);
+        // A caption keeps to one line: a long word is drawn a little smaller instead of broken in two.
+        t.shrinkToFit = 0.7f;
+        style.captionText = &t;
     }
     if (lockable) {
         // In the top right corner, clear of the caption.

@@ -24,6 +24,14 @@ struct Box {
     // w x h centred on a point of the parent given as a fraction of it (0.5, 0.5 is its centre; 1, 0
     // its top right corner) moved by an offset: it keeps to that corner on any screen shape.
     static Box anchored(eng::Vec2 anchor, eng::Vec2 offset, float w, float h);
+    // For the content of a parent as large as the screen: w x h centred on (x, y) of the 1280 x 720
+    // layout, which stays in the middle of the screen whatever the window's shape (4:3 adds room above
+    // and below it, 21:9 on both sides).
+    static Box centred(float x, float y, float w, float h);
+    // The same on a layout that keeps to the screen's left (or right) edge, centred from top to bottom:
+    // a column or an arrow that belongs to that side.
+    static Box onLeft(float x, float y, float w, float h);
+    static Box onRight(float x, float y, float w, float h);
     // The parent's whole rectangle, less a margin all round.
     static Box fill(float margin = 0);
 

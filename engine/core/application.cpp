@@ -27,6 +27,8 @@ float AsyncLoad::progress() const {
 Application::Application(AppConfig config)
     : config_(config), log_(config.logCapacity), scheduler_(*this), previous_(g_current) {
     log_.setEcho(config.logEcho);
+    log_.setErrorEcho(config.logErrors);
+    log_.setVerbose(config.logVerbose);
     persistent_ = std::make_unique<Scene>(*this, -1, "DontDestroyOnLoad");
     persistent_->live_ = true;
     g_current = this;
@@ -112,6 +114,7 @@ void Application::doLoad(int index) {
         async_.reset();
     }
     ++sceneLoads_;
+    framesSinceLoad_ = 0;
     active_ = std::make_unique<Scene>(*this, index, it->second.name);
     it->second.build(*active_);
     // All creations run before any start-up: start-ups wait for the next frame.
@@ -158,7 +161,7 @@ void Application::refreshHierarchy(GameObject& o) {
         if (o.activeInHierarchy_ != now) return;
         Component& c = *o.components_[i];
         refreshLife(c);
-        if (!now && c.routineCount_ != 0) scheduler_.stopAll(c, false);
+        if (!now && c.ownsRoutines()) scheduler_.stopAll(c, false);
     }
     for (std::size_t i = 0; i < o.children_.size(); ++i) {
         if (o.activeInHierarchy_ != now) return;
@@ -233,7 +236,7 @@ void Application::teardown(GameObject& o) {
     }
     for (auto& up : o.components_) {
         Component& c = *up;
-        if (c.routineCount_ != 0) scheduler_.stopAll(c, true);
+        if (c.ownsRoutines()) scheduler_.stopAll(c, true);
         if (c.startQueued_) {
             std::replace(startQueue_.begin(), startQueue_.end(), &c, static_cast<Component*>(nullptr));
             c.startQueued_ = false;
@@ -302,6 +305,15 @@ void Application::sendContact(GameObject& target, GameObject& other, ContactKind
     }
 }
 
+void Application::guardStep(const RoutineOwner* owner, const char* phase, const std::function<void()>& step) {
+    // Every routine owner is a component.
+    guard(static_cast<const Component*>(owner), phase, step);
+}
+
+bool Application::ownerDestroyed(const RoutineOwner& owner) const {
+    return static_cast<const Component&>(owner).lifeState() == LifeState::Destroyed;
+}
+
 void Application::reportFault(const Component* c, const char* phase, const char* what) {
     ++faults_;
     if (c == nullptr) {
@@ -317,9 +329,17 @@ std::size_t Application::liveObjects() const {
 
 // ---- the frame ----
 
-void Application::frame(double unscaledDelta) {
-    if (unscaledDelta < 0) unscaledDelta = 0;
+double Application::frameDeltaFor(double unscaledDelta) const {
+    if (!(unscaledDelta >= 0)) unscaledDelta = 0;  // also a delta that is not a number
     if (unscaledDelta > config_.maxFrameDelta) unscaledDelta = config_.maxFrameDelta;
+    if (framesSinceLoad_ < config_.loadFrames && unscaledDelta > config_.loadFrameDelta)
+        unscaledDelta = config_.loadFrameDelta;
+    return unscaledDelta;
+}
+
+void Application::frame(double unscaledDelta) {
+    unscaledDelta = frameDeltaFor(unscaledDelta);
+    if (framesSinceLoad_ < config_.loadFrames) ++framesSinceLoad_;
     inFrame_ = true;
     time_.frameCount++;
     time_.unscaledDeltaTime = static_cast<float>(unscaledDelta);
@@ -331,6 +351,9 @@ void Application::frame(double unscaledDelta) {
     runStartups();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedPhase(*this);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->inputPhase(*this);
+    // What a press showed starts now, before the per-frame steps, so that a panel opened by a button is
+    // first drawn as its start-up and first step leave it (a loading bar's first frame reads 01%).
+    runStartups();
     runUpdates();
     scheduler_.runDue(time_);
     runGui();

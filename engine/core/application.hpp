@@ -14,37 +14,30 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/base/clock.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/system.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/scene.hpp"
-#include "engine/platform/log.hpp"
-#include "engine/time/clock.hpp"
 #include "engine/time/routine.hpp"
 
 namespace eng {
 
 struct AppConfig {
     std::size_t logCapacity = 4096;
-    std::FILE* logEcho = nullptr;  // print log lines as they come
-    double maxFrameDelta = 1.0 / 3.0;  // a stall cannot jump over the end of a countdown
-};
-
-// An engine service with hooks into the frame. Hooks run in the order the systems were added.
-class System {
-public:
-    virtual ~System() = default;
-    // The frame's clocks are set and nothing of the frame has run yet, not even the start-ups.
-    virtual void frameBegin(Application&) {}
-    virtual void fixedPhase(Application&) {}
-    virtual void inputPhase(Application&) {}
-    virtual void guiBegin(Application&) {}
-    virtual void afterGui(Application&) {}
-    virtual void draw(Application&) {}
-    virtual void frameEnd(Application&) {}
-    // A transform's pose was written; the subtree of o moved with it.
-    virtual void objectMoved(Application&, GameObject& o) { (void)o; }
-    // Around a scene load: before the old scene's objects go, and after the new one is live.
-    virtual void sceneUnloading(Application&, Scene&) {}
-    virtual void sceneLoaded(Application&, Scene&) {}
+    std::FILE* logEcho = nullptr;    // print info lines as they come
+    std::FILE* logErrors = nullptr;  // print error lines as they come (standard error)
+    bool logVerbose = false;         // print the chatter too
+    // The longest step one frame advances the clocks. A longer frame (a stall, a window being dragged, a
+    // busy machine) runs the game slower for that frame instead of skipping ahead, so a countdown loses
+    // at most this to any one hitch. The windowed run takes a tenth of a second (hr::windowedConfig).
+    double maxFrameDelta = 1.0 / 3.0;
+    // In a window the first frames of a freshly loaded scene take the time of the load itself and of the
+    // first drawing of the new scene (its art going to the screen), no time of play: so many frames after
+    // each load advance the clocks at most loadFrameDelta each, and a level starts its countdown at its
+    // full limit however long the load took. 0 (runs at a fixed frame time, tests): no such frames.
+    int loadFrames = 0;
+    double loadFrameDelta = 1.0 / 60.0;
 };
 
 // A load in the background: nothing of the scene exists until it activates, at the end of the frame in
@@ -75,7 +68,7 @@ public:
     static void runAll();
 };
 
-class Application {
+class Application : private RoutineHost {
 public:
     explicit Application(AppConfig config = {});
     ~Application();
@@ -110,8 +103,12 @@ public:
     // How long the last scene load took to build and activate, in seconds of real time.
     double lastLoadSeconds() const { return lastLoadSeconds_; }
 
-    // Runs one frame of unscaledDelta real seconds (clamped to AppConfig::maxFrameDelta).
+    // Runs one frame of unscaledDelta real seconds, clamped to AppConfig::maxFrameDelta (and in the first
+    // frames of a scene to AppConfig::loadFrameDelta).
     void frame(double unscaledDelta);
+    // The delta the next frame() would run for a given one: what a recording of a windowed run must write,
+    // so that a headless replay (with its own limits) runs the very same frames.
+    double frameDeltaFor(double unscaledDelta) const;
     bool inFrame() const { return inFrame_; }
 
     void quit(int status = 0);
@@ -170,6 +167,11 @@ public:
     void attached(Component& c);
 
 private:
+    // The scheduler's view of the run.
+    const Time& routineClocks() const override { return time_; }
+    void guardStep(const RoutineOwner* owner, const char* phase, const std::function<void()>& step) override;
+    bool ownerDestroyed(const RoutineOwner& owner) const override;
+
     void runStartups();
     void runUpdates();
     void runGui();
@@ -195,6 +197,7 @@ private:
     int pendingLoad_ = -1;
     std::shared_ptr<AsyncLoad> async_;
     std::size_t sceneLoads_ = 0;
+    int framesSinceLoad_ = 0;  // frames begun since the last scene load
     double lastLoadSeconds_ = 0;
 
     std::vector<Component*> updaters_, guis_;

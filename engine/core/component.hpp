@@ -26,7 +26,7 @@ namespace hook {
 constexpr std::uint8_t Update = 1, Gui = 2, Trigger = 4, Collision = 8;
 }
 
-class Component : public Tracked {
+class Component : public Tracked, public RoutineOwner {
 public:
     Component() = default;
     ~Component() override = default;
@@ -68,7 +68,6 @@ public:
 private:
     friend class Application;
     friend class GameObject;
-    friend class Scheduler;
 
     GameObject* object_ = nullptr;
     const std::string* typeName_ = nullptr;
@@ -79,7 +78,6 @@ private:
     std::uint8_t hooks_ = 0;
     std::int32_t updateSlot_ = -1;
     std::int32_t guiSlot_ = -1;
-    mutable std::uint32_t routineCount_ = 0;  // live routines and delayed calls, so ending none costs nothing
 };
 
 // Which per-frame hooks a component class overrides, found at compile time.

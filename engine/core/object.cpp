@@ -234,7 +234,7 @@ RoutineId Component::startRoutine(Routine routine) {
 
 void Component::stopRoutine(RoutineId id) { app().scheduler().stop(id); }
 void Component::stopAllRoutines() {
-    if (routineCount_ != 0) app().scheduler().stopAll(*this, false);
+    if (ownsRoutines()) app().scheduler().stopAll(*this, false);
 }
 
 void Component::invoke(std::string name, double delaySeconds, std::function<void()> fn) {

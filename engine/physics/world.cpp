@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "engine/core/slot_pool.hpp"
 #include "engine/physics/bullet_access.hpp"
 #include "engine/physics/shape_builder.hpp"
 
@@ -89,8 +90,6 @@ bool usable(const Pose& p) {
 
 struct World::Impl {
     struct Slot {
-        std::uint32_t generation = 1;
-        bool live = false;
         bool enabled = false;
         BodyKind kind = BodyKind::Static;
         std::uint64_t key = 0;
@@ -109,9 +108,7 @@ struct World::Impl {
     btGhostPairCallback ghostCallback;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-    std::vector<Slot> slots;
-    std::vector<std::uint32_t> freeSlots;
-    std::size_t liveCount = 0;
+    eng::SlotPool<Slot, BodyId> slots;
 
     std::vector<Pair> overlaps, lastOverlaps;  // trigger pairs of this step and of the one before
     std::vector<Pair> contacts, lastContacts;  // solid pairs likewise
@@ -131,18 +128,15 @@ struct World::Impl {
     }
 
     ~Impl() {
-        for (Slot& s : slots)
-            if (s.live && s.enabled) removeFromWorld(s);
+        slots.forEachLive([&](Slot& s) {
+            if (s.enabled) removeFromWorld(s);
+        });
     }
 
-    Slot* find(BodyId id) {
-        if (id.index >= slots.size()) return nullptr;
-        Slot& s = slots[id.index];
-        return s.live && s.generation == id.generation ? &s : nullptr;
-    }
-    const Slot* find(BodyId id) const { return const_cast<Impl*>(this)->find(id); }
+    Slot* find(BodyId id) { return slots.get(id); }
+    const Slot* find(BodyId id) const { return slots.get(id); }
 
-    BodyId idOf(std::uint32_t index) const { return {index, slots[index].generation}; }
+    BodyId idOf(std::uint32_t index) const { return slots.handleOf(index); }
 
     static std::uint32_t indexOf(const btCollisionObject* o) {
         const int i = o->getUserIndex();
@@ -168,7 +162,7 @@ struct World::Impl {
     // Wakes the bodies that touched or overlapped slot `index` in the last step: they may rest on it.
     void wakeNeighbours(std::uint32_t index) {
         auto wake = [&](std::uint32_t other) {
-            if (other < slots.size() && slots[other].live && slots[other].rigid)
+            if (slots.live(other) && slots[other].rigid)
                 slots[other].rigid->activate(true);
         };
         for (const Pair& p : lastContacts) {
@@ -220,14 +214,8 @@ BodyId World::createBody(const BodyDef& def) {
         throw std::invalid_argument(fmt::format("physics body (key {}): {}", def.key, problem));
 
     detail::BuiltShapes shapes = detail::buildShapes(def);
-    std::uint32_t index;
-    if (!impl_->freeSlots.empty()) {
-        index = impl_->freeSlots.back();
-        impl_->freeSlots.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(impl_->slots.size());
-        impl_->slots.emplace_back();
-    }
+    const BodyId id = impl_->slots.acquire();
+    const std::uint32_t index = id.index;
     Impl::Slot& s = impl_->slots[index];
     s.kind = def.kind;
     s.key = def.key;
@@ -268,11 +256,9 @@ BodyId World::createBody(const BodyDef& def) {
         s.object = std::move(body);
     }
     s.object->setUserIndex(static_cast<int>(index));
-    s.live = true;
     s.enabled = false;
-    ++impl_->liveCount;
     if (def.enabled) impl_->addToWorld(s);
-    return impl_->idOf(index);
+    return id;
 }
 
 bool World::destroyBody(BodyId id) {
@@ -285,10 +271,7 @@ bool World::destroyBody(BodyId id) {
     s->object.reset();
     s->rigid = nullptr;
     s->shapes = {};
-    s->live = false;
-    if (++s->generation == 0) s->generation = 1;
-    impl_->freeSlots.push_back(id.index);
-    --impl_->liveCount;
+    impl_->slots.release(id);
     return true;
 }
 
@@ -296,7 +279,7 @@ bool World::isValid(BodyId id) const {
     return impl_->find(id) != nullptr;
 }
 std::size_t World::bodyCount() const {
-    return impl_->liveCount;
+    return impl_->slots.size();
 }
 
 std::optional<BodyKind> World::kind(BodyId id) const {
@@ -484,9 +467,9 @@ void World::Impl::collectEvents() {
     // manifolds that say whether the shapes really overlap.
     overlaps.clear();
     btOverlappingPairCache* worldPairs = world.getPairCache();
-    for (std::uint32_t i = 0; i < slots.size(); ++i) {
+    for (std::uint32_t i = 0; i < slots.slotCount(); ++i) {
         Slot& s = slots[i];
-        if (!s.live || !s.enabled || s.kind != BodyKind::Trigger) continue;
+        if (!slots.live(i) || !s.enabled || s.kind != BodyKind::Trigger) continue;
         auto* ghost = static_cast<btPairCachingGhostObject*>(s.object.get());
         btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
         for (int p = 0; p < pairs.size(); ++p) {
@@ -499,7 +482,7 @@ void World::Impl::collectEvents() {
             auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
             auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
             const std::uint32_t other = indexOf(o0 == ghost ? o1 : o0);
-            if (other < slots.size()) overlaps.push_back({i, other});
+            if (other < slots.slotCount()) overlaps.push_back({i, other});
         }
     }
     sortUnique(overlaps);
@@ -512,7 +495,7 @@ void World::Impl::collectEvents() {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         if (manifold->getNumContacts() == 0) continue;
         const std::uint32_t a = indexOf(manifold->getBody0()), b = indexOf(manifold->getBody1());
-        if (a >= slots.size() || b >= slots.size() || a == b) continue;
+        if (a >= slots.slotCount() || b >= slots.slotCount() || a == b) continue;
         if (slots[a].kind == BodyKind::Trigger || slots[b].kind == BodyKind::Trigger) continue;
         contacts.push_back({std::min(a, b), std::max(a, b)});
     }
@@ -549,11 +532,12 @@ void World::setGravity(const Vec3& g) {
     if (!finite(g)) return;
     impl_->settings.gravity = g;
     impl_->world.setGravity(toBullet(g));
-    for (Impl::Slot& s : impl_->slots)
-        if (s.live && s.kind == BodyKind::Dynamic) {
+    impl_->slots.forEachLive([&](Impl::Slot& s) {
+        if (s.kind == BodyKind::Dynamic) {
             s.rigid->setGravity(toBullet(g));
             s.rigid->activate(true);
         }
+    });
 }
 
 Vec3 World::gravity() const {
@@ -638,7 +622,7 @@ bool FilteredClosestRay::needsCollision(btBroadphaseProxy* proxy) const {
     if (!(proxy->m_collisionFilterGroup & filter.kinds)) return false;
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const std::uint32_t index = World::Impl::indexOf(object);
-    if (index >= impl.slots.size()) return false;
+    if (index >= impl.slots.slotCount()) return false;
     const BodyId id = impl.idOf(index);
     if (filter.ignore && id == filter.ignore) return false;
     if (filter.accept && !filter.accept(id, impl.slots[index].key)) return false;

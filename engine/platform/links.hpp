@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace eng {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace eng {
 

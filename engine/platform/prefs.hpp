@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/application.hpp"
+#include "engine/base/system.hpp"
 
 namespace eng {
 

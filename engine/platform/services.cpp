@@ -1,5 +1,6 @@
 #include "engine/platform/services.hpp"
 
+#include "engine/core/application.hpp"
 #include "engine/platform/prefs.hpp"
 
 namespace eng {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/application.hpp"
+#include "engine/base/system.hpp"
 
 namespace eng {
 

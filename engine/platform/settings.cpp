@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/file_text.hpp"
 #include "engine/text/text.hpp"
 
 namespace eng {
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A settings file holds a handful of integers; anything this big is not one of ours.
-constexpr off_t kMaxFileBytes = 1 << 20;
+constexpr std::size_t kMaxFileBytes = 1 << 20;
 // Nor is anything nested this deep. The JSON writer recurses, so a value nested a few hundred thousand
 // levels deep (well within 1 MiB) would overflow the stack when it is logged or written back.
 constexpr int kMaxNesting = 64;
@@ -148,66 +149,55 @@ std::int32_t SettingsStore::getInt(std::string_view key, std::int32_t defaultVal
 
 void SettingsStore::load() {
     std::string problem;
-    std::string text;
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT) return;  // a fresh install
-        if (err == ENOTDIR) {
+    const FileText file = readFileText(file_, kMaxFileBytes, SpecialFiles::Refuse);
+    switch (file.status) {
+        case FileText::Status::Ok:
+            break;
+        case FileText::Status::Missing:
+            return;  // a fresh install
+        case FileText::Status::NotADirectory:
             // Nothing to keep aside: the directory itself is wrong. Writes will say so again.
             log_.errorf("cannot read the settings in {}: it is not a directory; settings start empty",
                         quotePath(dir_));
             return;
-        }
-        problem = errnoText(err);
-    } else {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            problem = errnoText(errno);
-        } else if (!S_ISREG(st.st_mode)) {
-            problem = "it is not a regular file";
-        } else if (st.st_size > kMaxFileBytes) {
-            problem = "it is larger than 1 MiB";
-        } else {
-            text.resize(static_cast<std::size_t>(st.st_size));
-            std::size_t got = 0;
-            while (problem.empty()) {
-                if (got == text.size()) text.resize(text.size() + 4096);  // the file grew meanwhile
-                const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-                if (n < 0) {
-                    if (errno == EINTR) continue;
-                    problem = errnoText(errno);
-                } else if (n == 0) {
-                    break;
-                } else {
-                    got += static_cast<std::size_t>(n);
-                    if (got > static_cast<std::size_t>(kMaxFileBytes)) problem = "it is larger than 1 MiB";
-                }
-            }
-            text.resize(got);
-        }
-        ::close(fd);
+        case FileText::Status::Special:
+            // Put there by someone on purpose (a link to /dev/null stops saving), or by mistake: either way
+            // it is not ours to move or replace. Writes refuse while it is there (see writeFile).
+            log_.errorf("settings file {} {}: it is left as it is; settings start empty and are not saved "
+                        "while it is there",
+                        quotePath(file_), file.error);
+            return;
+        case FileText::Status::Directory:
+            problem = "it is a directory, not a regular file";
+            break;
+        case FileText::Status::TooLarge:
+            problem = "it " + file.error;
+            break;
+        case FileText::Status::Failed:
+            problem = file.error;
+            break;
     }
 
     nlohmann::json doc;
     if (problem.empty()) {
-        try {
-            bool tooDeep = false;
-            doc = nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                tooDeep = tooDeep || depth > kMaxNesting;
-                return true;
-            });
-            if (tooDeep) {
-                problem = "it nests deeper than " + std::to_string(kMaxNesting) + " levels";
-            } else if (!doc.is_object()) {
-                problem = "it does not hold a JSON object of settings";
+        if (const auto nul = nulByteError(file.text)) {
+            problem = "it holds " + *nul;
+        } else {
+            try {
+                bool tooDeep = false;
+                doc = nlohmann::json::parse(file.text,
+                                            [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                                                tooDeep = tooDeep || depth > kMaxNesting;
+                                                return true;
+                                            });
+                if (tooDeep) {
+                    problem = "it nests deeper than " + std::to_string(kMaxNesting) + " levels";
+                } else if (!doc.is_object()) {
+                    problem = "it does not hold a JSON object of settings";
+                }
+            } catch (const nlohmann::json::exception& e) {
+                problem = jsonErrorText(e.what());
             }
-        } catch (const nlohmann::json::exception& e) {
-            // "[json.exception.parse_error.101] parse error at line 1, ...": the part after the tag.
-            std::string_view what = e.what();
-            if (const auto close = what.find("] "); what.starts_with("[json.") && close != std::string_view::npos)
-                what.remove_prefix(close + 2);
-            problem = what.empty() ? "it is not valid JSON" : std::string(what);
         }
     }
 
@@ -342,6 +332,12 @@ bool SettingsStore::writeFile(std::string& why) {
 
     if (const DataDirResult made = ensureDirectory(dir_); !made.ok()) {
         why = made.error;
+        return false;
+    }
+    // The rename below would replace a FIFO or a device (or a link to one) that someone put in the file's
+    // place; it is left alone instead, and the values wait for it to go.
+    if (struct stat st {}; ::stat(file_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        why = fmt::format("it is {}, not a regular file, and is left as it is", fileKindName(st.st_mode));
         return false;
     }
 

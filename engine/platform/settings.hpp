@@ -8,8 +8,10 @@
 // file or the new one, never a broken or missing one.
 //
 // Faults are reported in the log and never stop the game:
-// - A file that cannot be read or parsed is renamed to a side name (settings.json.corrupt, then
-//   settings.json.corrupt-2, ...; never deleted) and read as empty.
+// - A file that cannot be read or parsed (a NUL byte in it included) is renamed to a side name
+//   (settings.json.corrupt, then settings.json.corrupt-2, ...; never deleted) and read as empty.
+// - A FIFO, a socket or a device in the file's place (or a link to one) is never opened for reading, moved
+//   or replaced: the store starts empty, and writes keep the values in memory while it is there.
 // - A stored value that is not a 32-bit integer is read as absent. It stays in the file untouched until its
 //   key is written, so nothing stored is lost.
 // - A write that fails (a read-only directory, a full disk) keeps the values in memory for the rest of the
@@ -25,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace eng {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/application.hpp"
 
 namespace eng {
 
@@ -19,7 +18,7 @@ Scheduler::~Scheduler() {
         if (s.used && s.handle) s.handle.destroy();
 }
 
-RoutineId Scheduler::start(Component& owner, Routine routine) {
+RoutineId Scheduler::start(RoutineOwner& owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return {};
     std::uint32_t slot;
@@ -49,8 +48,7 @@ void Scheduler::resume(std::uint32_t slot) {
         Slot& s = slots_[slot];
         s.resuming = true;
         Routine::Handle h = s.handle;
-        Component* owner = s.owner;
-        app_.guard(owner, "routine", [&] {
+        host_.guardStep(s.owner, "routine", [&] {
             h.resume();
             if (h.promise().error) {
                 auto e = std::exchange(h.promise().error, nullptr);
@@ -95,7 +93,7 @@ bool Scheduler::running(RoutineId id) const {
            !slots_[id.slot].ended;
 }
 
-void Scheduler::stopAll(const Component& owner, bool includeDelayedCalls) {
+void Scheduler::stopAll(const RoutineOwner& owner, bool includeDelayedCalls) {
     for (std::uint32_t i = 0; i < slots_.size() && owner.routineCount_ != 0; ++i) {
         Slot& s = slots_[i];
         if (!s.used || s.owner != &owner || s.ended) continue;
@@ -111,7 +109,7 @@ void Scheduler::stopAll(const Component& owner, bool includeDelayedCalls) {
 }
 
 void Scheduler::waitTimed(std::uint32_t slot, double seconds, Clock clock) {
-    const Time& t = app_.time();
+    const Time& t = host_.routineClocks();
     const double now = clock == Clock::Scaled ? t.time : t.unscaledTime;
     auto& heap = clock == Clock::Scaled ? scaled_ : unscaled_;
     heap.push_back(Timed{now + (seconds > 0 ? seconds : 0), seq_++, t.frameCount, slot, slots_[slot].gen});
@@ -119,7 +117,7 @@ void Scheduler::waitTimed(std::uint32_t slot, double seconds, Clock clock) {
 }
 
 void Scheduler::waitCondition(std::uint32_t slot, std::function<bool()> condition) {
-    conditions_.push_back(Condition{slot, slots_[slot].gen, app_.time().frameCount, std::move(condition)});
+    conditions_.push_back(Condition{slot, slots_[slot].gen, host_.routineClocks().frameCount, std::move(condition)});
 }
 
 void Scheduler::runHeap(std::vector<Timed>& heap, double now, std::uint64_t frame) {
@@ -160,8 +158,7 @@ void Scheduler::runDue(const Time& time) {
             const bool stale = slots_[c.slot].gen != c.gen || !slots_[c.slot].used;
             bool hit = false;
             if (!stale && c.frame != time.frameCount) {
-                const Component* owner = slots_[c.slot].owner;
-                app_.guard(owner, "routine condition", [&] { hit = c.test(); });
+                host_.guardStep(slots_[c.slot].owner, "routine condition", [&] { hit = c.test(); });
             }
             if (stale || hit) {
                 if (hit) ready.push_back(std::move(c));
@@ -191,18 +188,18 @@ void Scheduler::runDue(const Time& time) {
         });
         for (Invoke& v : due) {
             if (v.owner->routineCount_ > 0) --v.owner->routineCount_;
-            if (v.owner->lifeState() == LifeState::Destroyed) continue;
-            app_.guard(v.owner, v.name.c_str(), [&] { v.fn(); });
+            if (host_.ownerDestroyed(*v.owner)) continue;
+            host_.guardStep(v.owner, v.name.c_str(), [&] { v.fn(); });
         }
     }
 }
 
-void Scheduler::invoke(Component& owner, std::string name, double delay, std::function<void()> fn) {
+void Scheduler::invoke(RoutineOwner& owner, std::string name, double delay, std::function<void()> fn) {
     ++owner.routineCount_;
-    invokes_.push_back(Invoke{app_.time().time + (delay > 0 ? delay : 0), seq_++, &owner, std::move(name), std::move(fn)});
+    invokes_.push_back(Invoke{host_.routineClocks().time + (delay > 0 ? delay : 0), seq_++, &owner, std::move(name), std::move(fn)});
 }
 
-void Scheduler::cancelInvoke(const Component& owner, const std::string& name) {
+void Scheduler::cancelInvoke(const RoutineOwner& owner, const std::string& name) {
     std::erase_if(invokes_, [&](const Invoke& v) {
         if (v.owner != &owner || v.name != name) return false;
         if (v.owner->routineCount_ > 0) --v.owner->routineCount_;
@@ -210,7 +207,7 @@ void Scheduler::cancelInvoke(const Component& owner, const std::string& name) {
     });
 }
 
-bool Scheduler::isInvoking(const Component& owner, const std::string& name) const {
+bool Scheduler::isInvoking(const RoutineOwner& owner, const std::string& name) const {
     return std::any_of(invokes_.begin(), invokes_.end(),
                        [&](const Invoke& v) { return v.owner == &owner && v.name == name; });
 }
@@ -222,9 +219,9 @@ namespace eng {
 std::size_t Scheduler::orphans() const {
     std::size_t n = 0;
     for (const Slot& s : slots_)
-        if (s.used && (s.owner == nullptr || s.owner->lifeState() == LifeState::Destroyed)) ++n;
+        if (s.used && (s.owner == nullptr || host_.ownerDestroyed(*s.owner))) ++n;
     for (const Invoke& v : invokes_)
-        if (v.owner->lifeState() == LifeState::Destroyed) ++n;
+        if (host_.ownerDestroyed(*v.owner)) ++n;
     return n;
 }
 

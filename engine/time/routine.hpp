@@ -8,6 +8,9 @@
 // first frame whose clock is at least c + s, never in the frame it began. A routine ends when its owner's
 // object is destroyed or deactivated (ended routines are destroyed without being resumed), so no routine
 // outlives its scene. A scene fault thrown inside a routine ends that routine with an error line.
+//
+// This layer knows only the clocks: the owner of a routine (a component) and the runtime that guards each
+// step are seen through RoutineOwner and RoutineHost, so the runtime sits above it.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -15,13 +18,40 @@
 #include <utility>
 #include <vector>
 
-#include "engine/time/clock.hpp"
+#include "engine/base/clock.hpp"
 #include "engine/time/coroutine.hpp"
 
 namespace eng {
 
 class Scheduler;
-class Component;
+
+// What owns routines and delayed calls: a component. The count lets ending none of them cost nothing.
+class RoutineOwner {
+public:
+    bool ownsRoutines() const { return routineCount_ != 0; }
+
+protected:
+    RoutineOwner() = default;
+    ~RoutineOwner() = default;
+
+private:
+    friend class Scheduler;
+    mutable std::uint32_t routineCount_ = 0;  // live routines and delayed calls
+};
+
+// What the scheduler needs of the runtime that owns it.
+class RoutineHost {
+public:
+    // The clocks of the frame in progress.
+    virtual const Time& routineClocks() const = 0;
+    // Runs a step of owner's; a fault it raises becomes an error line naming the owner and the phase.
+    virtual void guardStep(const RoutineOwner* owner, const char* phase, const std::function<void()>& step) = 0;
+    // Whether the owner is destroyed (its calls are dropped, and a routine still held by it is an orphan).
+    virtual bool ownerDestroyed(const RoutineOwner& owner) const = 0;
+
+protected:
+    ~RoutineHost() = default;
+};
 
 class Routine {
 public:
@@ -90,25 +120,23 @@ inline WaitSeconds nextFrame() { return {0, Clock::Unscaled}; }
 // Resumes in the first frame (after this one) in which the condition holds, checked once a frame.
 inline WaitUntil waitUntil(std::function<bool()> condition) { return {std::move(condition)}; }
 
-class Application;
-
 // Runs routines and delayed calls. Owned by the Application; components reach it through their helpers.
 class Scheduler {
 public:
-    explicit Scheduler(Application& app) : app_(app) {}
+    explicit Scheduler(RoutineHost& host) : host_(host) {}
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    RoutineId start(Component& owner, Routine routine);
+    RoutineId start(RoutineOwner& owner, Routine routine);
     void stop(RoutineId id);
     // Ends every routine and delayed call of the owner (its object was destroyed or deactivated).
-    void stopAll(const Component& owner, bool includeDelayedCalls);
+    void stopAll(const RoutineOwner& owner, bool includeDelayedCalls);
     bool running(RoutineId id) const;
 
-    void invoke(Component& owner, std::string name, double delay, std::function<void()> fn);
-    void cancelInvoke(const Component& owner, const std::string& name);
-    bool isInvoking(const Component& owner, const std::string& name) const;
+    void invoke(RoutineOwner& owner, std::string name, double delay, std::function<void()> fn);
+    void cancelInvoke(const RoutineOwner& owner, const std::string& name);
+    bool isInvoking(const RoutineOwner& owner, const std::string& name) const;
 
     // Resumes the routines and delayed calls that are due at this frame's clocks.
     void runDue(const Time& time);
@@ -125,7 +153,7 @@ public:
 private:
     struct Slot {
         Routine::Handle handle;
-        Component* owner = nullptr;
+        RoutineOwner* owner = nullptr;
         std::uint32_t gen = 0;
         bool used = false;
         bool resuming = false;
@@ -145,7 +173,7 @@ private:
     struct Invoke {
         double deadline;
         std::uint64_t seq;
-        Component* owner;
+        RoutineOwner* owner;
         std::string name;
         std::function<void()> fn;
     };
@@ -156,7 +184,7 @@ private:
     void finish(std::uint32_t slot);
     void runHeap(std::vector<Timed>& heap, double now, std::uint64_t frame);
 
-    Application& app_;
+    RoutineHost& host_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     std::vector<Timed> scaled_, unscaled_;
@@ -165,7 +193,6 @@ private:
     std::vector<Timed> dueScratch_;
     std::uint64_t seq_ = 0;
     std::size_t live_ = 0;
-    const Time* time_ = nullptr;
 };
 
 }  // namespace eng

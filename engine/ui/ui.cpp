@@ -17,20 +17,40 @@ void UiRect::stretch(float margin) {
     offsetMax = {-margin, -margin};
 }
 
+namespace {
+
+Rect wholeScreen() {
+    if (Application::exists())
+        if (const auto* s = Application::current().system<UiSystem>()) return s->screen();
+    return {0, 0, kReferenceWidth, kReferenceHeight};
+}
+
+}  // namespace
+
 Rect UiRect::screenRect() const {
-    Rect parent{0, 0, kReferenceWidth, kReferenceHeight};
+    Rect parent{};
+    bool found = false;
     for (GameObject* p = gameObject().parent(); p != nullptr; p = p->parent()) {
         if (auto* r = p->getComponent<UiRect>()) {
             parent = r->screenRect();
+            found = true;
             break;
         }
         if (p->getComponent<Canvas>() != nullptr) break;
     }
+    if (!found) parent = wholeScreen();
     const float x0 = parent.x + parent.w * anchorMin.x + offsetMin.x;
     const float y0 = parent.y + parent.h * anchorMin.y + offsetMin.y;
     const float x1 = parent.x + parent.w * anchorMax.x + offsetMax.x;
     const float y1 = parent.y + parent.h * anchorMax.y + offsetMax.y;
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect UiSystem::screenOfWindow(int w, int h) {
+    if (w <= 0 || h <= 0) return {0, 0, kReferenceWidth, kReferenceHeight};
+    const float scale = std::min(static_cast<float>(w) / kReferenceWidth, static_cast<float>(h) / kReferenceHeight);
+    const float sw = static_cast<float>(w) / scale, sh = static_cast<float>(h) / scale;
+    return {(kReferenceWidth - sw) * 0.5f, (kReferenceHeight - sh) * 0.5f, sw, sh};
 }
 
 UiSystem& ui() {
@@ -39,8 +59,14 @@ UiSystem& ui() {
     return app.addSystem<UiSystem>();
 }
 
-void UiSystem::pointerDown(Vec2 p) { events_.push_back({true, p}); }
-void UiSystem::pointerUp(Vec2 p) { events_.push_back({false, p}); }
+void UiSystem::pointerDown(Vec2 p) {
+    events_.push_back({true, p});
+    if (listener_) listener_(PointerEvent::Down, p);
+}
+void UiSystem::pointerUp(Vec2 p) {
+    events_.push_back({false, p});
+    if (listener_) listener_(PointerEvent::Up, p);
+}
 
 std::vector<GameObject*> UiSystem::drawOrder(Application& app) const {
     std::vector<std::pair<int, GameObject*>> canvases;
@@ -122,6 +148,7 @@ void UiSystem::inputPhase(Application& app) {
 }
 
 void UiSystem::cancelPress() {
+    if (listener_) listener_(PointerEvent::Cancel, {});
     if (Button* b = pressedButton_.get()) b->held = false;
     pressedButton_.reset();
 }

@@ -32,7 +32,11 @@ public:
 };
 
 // Placement of a UI object inside its parent's rectangle (the screen for a canvas): anchors are
-// fractions of the parent, offsets are reference pixels added to the anchored corners.
+// fractions of the parent, offsets are reference pixels added to the anchored corners. The screen is
+// the real window in reference pixels (UiSystem::screen): the 1280 x 720 reference area, scaled to fit,
+// sits in its middle, and the screen reaches past it on a window of another shape (4:3 is taller, 21:9
+// wider). So a rectangle anchored to a corner or an edge keeps to the window's own corner or edge, and
+// one anchored to the middle stays in the middle; headless, the screen is the reference area.
 class UiRect : public Component {
 public:
     Vec2 anchorMin{0, 0}, anchorMax{1, 1};
@@ -75,6 +79,9 @@ public:
     Color color = Color::white();
     TextAlign alignment = TextAlign::Center;
     bool bold = false;
+    // A label that must stay on one line (a button's caption): where it is wider than its rectangle it is
+    // drawn smaller until it fits, down to this share of fontSize, and only wraps below that. 1: never.
+    float shrinkToFit = 1;
 };
 
 class Button : public Component {
@@ -103,6 +110,11 @@ public:
         pointerDown(p);
         pointerUp(p);
     }
+    // Hears every pointer event and cancelled press as it is queued or made, in order (a recording of
+    // what the player did); empty: nobody listens.
+    enum class PointerEvent : std::uint8_t { Down, Up, Cancel };
+    using Listener = std::function<void(PointerEvent, Vec2)>;
+    void setListener(Listener l) { listener_ = std::move(l); }
     // A rectangle that takes the presses inside it before the UI (the ad banner, an open interstitial).
     using Blocker = std::function<bool(Vec2)>;
     void setBlocker(Blocker b) { blocker_ = std::move(b); }
@@ -131,6 +143,13 @@ public:
 
     std::uint64_t presses() const { return presses_; }
 
+    // The whole screen in reference pixels; a window backend sets it from the window's shape each frame.
+    const Rect& screen() const { return screen_; }
+    void setScreen(const Rect& r) { screen_ = r; }
+    // The screen of a window of w x h pixels: the reference area scaled uniformly to fit inside it and
+    // centred, and the margins that leaves on two sides, all in reference pixels.
+    static Rect screenOfWindow(int w, int h);
+
     void inputPhase(Application& app) override;
     void guiBegin(Application& app) override;
     void afterGui(Application&) override { guiHits_.clear(); }
@@ -146,7 +165,9 @@ private:
     std::vector<GuiButton> gui_, lastGui_;
     std::vector<Rect> guiHits_;
     Blocker blocker_;
+    Listener listener_;
     std::uint64_t presses_ = 0;
+    Rect screen_{0, 0, kReferenceWidth, kReferenceHeight};
 };
 
 // The UiSystem of the running application (added on demand).

@@ -18,7 +18,8 @@ std::string printable(std::string_view s) {
 }  // namespace
 
 void MainMenu::start() {
-    app().log().infof("accelration: {}", eng::input().acceleration().x);
+    // A reading at every start of the menu: kept in the log, printed only when the run is verbose.
+    app().log().chatterf("accelration: {}", eng::input().acceleration().x);
     isP1 = isP2 = isP3 = false;
     carNumber = 1;
     startRoutine(loadLevel());

@@ -70,7 +70,8 @@ eng::Routine WriteText::loadLevel_afterText() {
 }
 
 void WriteText::update() {
-    app().log().infof("AAA:\t{}:{}", myLength, characterIndex);
+    // A line every frame: kept in the log (and snapshots), printed only when the run is verbose.
+    app().log().chatterf("AAA:\t{}:{}", myLength, characterIndex);
     if (characterIndex > myLength && isLevel) {
         isLevel = false;
         typeWriterSoud->setActive(false);

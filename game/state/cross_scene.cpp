@@ -3,43 +3,61 @@
 #include "engine/core/application.hpp"
 #include "engine/platform/prefs.hpp"
 
-std::int32_t MainMenuStatics::levelNo = 0;
-std::int32_t MainMenuStatics::soundNo = 0;
-std::int32_t MainMenuStatics::controlNo = 0;
-std::int32_t MainMenuStatics::carNumber = 0;
-MainMenuStatics::mode MainMenuStatics::myMode = MainMenuStatics::mode::checkpoint;
-bool MainMenuStatics::isNext = false;
-bool MainMenuStatics::isP1 = false;
-bool MainMenuStatics::isP2 = false;
-bool MainMenuStatics::isP3 = false;
-float PlayerScriptStatics::coins = 0;
-float PlayerScriptStatics::checkPoint = 0;
-float PlayerScriptStatics::timer = 0;
-bool GateOpenStatics::isGate = false;
-eng::Ref<TimerTest> TimerTestStatics::Instance{"TimerTest.Instance"};
-std::int32_t WriteTextStatics::stringIndex = 0;
-bool WriteTextStatics::isLevel = false;
-eng::Ref<AdManager1> AdManager1Statics::instance{"AdManager1.instance"};
-bool Loading1Statics::isAds = false;
+namespace {
+
+// A reference's start value: it points at nothing.
+struct None {};
+constexpr None none{};
+
+template <class T, class V>
+void resetTo(T& field, const V& start) {
+    field = start;
+}
+template <class T>
+void resetTo(eng::Ref<T>& field, const None&) {
+    field.reset();
+}
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<eng::Ref<T>> : std::true_type {};
+
+// A field's first value: its start value, or for a reference none with the field's qualified name.
+template <class T, class V>
+constexpr T define(const char* qualified, const V& start) {
+    if constexpr (IsRef<T>::value)
+        return T(qualified);
+    else
+        return static_cast<T>(start);
+}
+
+}  // namespace
+
+// The definitions, each at its start value (an initializer is read in its class's scope, so
+// mode::checkpoint needs no qualification).
+#define HR_DEFINE_CROSS_SCENE_FIELD(script, type, name, start) \
+    decltype(script##Statics::name) script##Statics::name = define<decltype(script##Statics::name)>(#script "." #name, start);
+HR_CROSS_SCENE_STATE(HR_DEFINE_CROSS_SCENE_FIELD)
+#undef HR_DEFINE_CROSS_SCENE_FIELD
+
+namespace cross_scene {
+
+void resetAll() {
+#define HR_RESET_CROSS_SCENE_FIELD(script, type, name, start) \
+    {                                                          \
+        using mode [[maybe_unused]] = MainMenuStatics::mode;   \
+        resetTo(script##Statics::name, start);                 \
+    }
+    HR_CROSS_SCENE_STATE(HR_RESET_CROSS_SCENE_FIELD)
+#undef HR_RESET_CROSS_SCENE_FIELD
+}
+
+}  // namespace cross_scene
 
 namespace {
-// A new run of the application starts from the values above.
-eng::StaticReset resetCrossSceneState([] {
-    MainMenuStatics::levelNo = 0;
-    MainMenuStatics::soundNo = 0;
-    MainMenuStatics::controlNo = 0;
-    MainMenuStatics::carNumber = 0;
-    MainMenuStatics::myMode = MainMenuStatics::mode::checkpoint;
-    MainMenuStatics::isNext = false;
-    MainMenuStatics::isP1 = MainMenuStatics::isP2 = MainMenuStatics::isP3 = false;
-    PlayerScriptStatics::coins = PlayerScriptStatics::checkPoint = PlayerScriptStatics::timer = 0;
-    GateOpenStatics::isGate = false;
-    TimerTestStatics::Instance.reset();
-    WriteTextStatics::stringIndex = 0;
-    WriteTextStatics::isLevel = false;
-    AdManager1Statics::instance.reset();
-    Loading1Statics::isAds = false;
-});
+// A new run of the application starts from the start values.
+eng::StaticReset resetCrossSceneState([] { cross_scene::resetAll(); });
 }  // namespace
 
 namespace progress {

@@ -24,6 +24,10 @@ void AdsSystem::installBlocker(eng::Application& app) {
 
 void AdsSystem::frameBegin(eng::Application& app) {
     installBlocker(app);
+    if (const eng::UiSystem* ui = app.system<eng::UiSystem>()) {
+        const eng::Rect& s = ui->screen();
+        networks_.mobile().setScreen({s.x, s.y, s.w, s.h});
+    }
     networks_.setTime(app.time().unscaledTime, app.time().frameCount);
     if (fullScreenUp()) holdBack(app);
 }

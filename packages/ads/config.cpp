@@ -1,9 +1,6 @@
 #include "packages/ads/config.hpp"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -12,6 +9,8 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/platform/file_text.hpp"
 
 namespace ads {
 
@@ -23,6 +22,8 @@ constexpr std::array<std::string_view, 3> kChannelNames{"Lumenfold", "GrayRiverP
 // The file is a flat object. The JSON writer that quotes a bad value recurses, so a value nested a few
 // hundred thousand levels deep would overflow the stack: such a value is refused before anything reads it.
 constexpr int kMaxNesting = 64;
+// A handful of identifiers and numbers; anything this big is not a configuration.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 // A value quoted in an error: enough to recognise it, never a wall of text.
 std::string shown(const json& value) {
@@ -142,14 +143,6 @@ const std::vector<Field>& fields() {
     return table;
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the file name already says what failed.
-std::string parseMessage(const nlohmann::json::exception& e) {
-    std::string_view what = e.what();
-    const std::size_t close = what.find("] ");
-    if (close != std::string_view::npos) what.remove_prefix(close + 2);
-    return std::string(what);
-}
-
 }  // namespace
 
 std::string_view channelNameText(ChannelName channel) {
@@ -187,11 +180,13 @@ AdConfig parseConfig(std::string_view text, std::string_view source) {
         if (depth > kMaxNesting && !deep) deep = topKey;
         return true;
     };
+    if (const auto nul = eng::nulByteError(text))
+        throw ConfigError(std::string(source), "", "is not valid JSON: " + *nul);
     json doc;
     try {
         doc = json::parse(text.begin(), text.end(), onEvent);
     } catch (const json::exception& e) {
-        throw ConfigError(std::string(source), "", "is not valid JSON: " + parseMessage(e));
+        throw ConfigError(std::string(source), "", "is not valid JSON: " + eng::jsonErrorText(e.what()));
     }
     if (!doc.is_object())
         throw ConfigError(std::string(source), "", fmt::format("must hold a JSON object (got {})", doc.type_name()));
@@ -212,17 +207,11 @@ AdConfig parseConfig(std::string_view text, std::string_view source) {
 
 AdConfig loadConfig(const std::filesystem::path& file) {
     const std::string name = file.string();
-    std::FILE* in = std::fopen(name.c_str(), "rb");
-    if (in == nullptr) throw ConfigError(name, "", fmt::format("cannot be read: {}", std::strerror(errno)));
-    std::string text;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(in) != 0;
-    const int error = errno;
-    std::fclose(in);
-    if (failed) throw ConfigError(name, "", fmt::format("cannot be read: {}", std::strerror(error)));
-    return parseConfig(text, name);
+    // Named on the command line, so a pipe is read like a file; the cap keeps /dev/zero from eating memory.
+    const eng::FileText in = eng::readFileText(file, kMaxFileBytes, eng::SpecialFiles::Read);
+    if (in.status == eng::FileText::Status::TooLarge) throw ConfigError(name, "", in.error);
+    if (!in.ok()) throw ConfigError(name, "", "cannot be read: " + in.error);
+    return parseConfig(in.text, name);
 }
 
 }  // namespace ads

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 #include "packages/ads/call_log.hpp"
 #include "packages/ads/config.hpp"
 #include "packages/ads/full_screen.hpp"

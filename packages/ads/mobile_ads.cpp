@@ -225,7 +225,8 @@ BannerState MobileAds::stateOf(std::uint32_t serial, const Banner& b) const {
     s.position = b.position;
     const float w = static_cast<float>(b.size.width);
     const float h = static_cast<float>(b.size.height);
-    s.rect = Rect{(kScreenWidth - w) / 2.0f, b.position == AdPosition::Top ? 0.0f : kScreenHeight - h, w, h};
+    s.rect = Rect{screen_.x + (screen_.w - w) / 2.0f,
+                  b.position == AdPosition::Top ? screen_.y : screen_.y + screen_.h - h, w, h};
     s.shown = b.visible;
     s.loading = b.loading;
     s.loaded = b.loaded;

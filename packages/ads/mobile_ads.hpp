@@ -140,6 +140,11 @@ public:
     MobileAds(const MobileAds&) = delete;
     MobileAds& operator=(const MobileAds&) = delete;
 
+    // The whole screen in reference pixels (the window's shape, as the UI lays itself out): banners keep
+    // to its top or bottom edge, centred across it.
+    void setScreen(const Rect& r) { screen_ = r; }
+    const Rect& screen() const { return screen_; }
+
     // Banner views.
     BannerView createBannerView(std::string adUnitId, AdSize size, AdPosition position);
     void loadAd(BannerView view, const AdRequest& request);
@@ -235,6 +240,7 @@ private:
     BannerState stateOf(std::uint32_t serial, const Banner& banner) const;
 
     detail::Core& core_;
+    Rect screen_{0, 0, kScreenWidth, kScreenHeight};
     std::vector<Banner> banners_;              // by serial - 1
     std::vector<Interstitial> interstitials_;  // by serial - 1
     Rewarded rewarded_;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,19 +38,23 @@ class Exe : public ::testing::Test {
         dir = tmpl;
     }
     void TearDown() override {
-        for (const char* f : {"/out", "/err", "/s.scn"}) ::unlink((dir + f).c_str());
-        ::rmdir(dir.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     std::string scenario(const std::string& text) {
         const std::string path = dir + "/s.scn";
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    // Runs the executable with these arguments, its output into files (no shell involved).
-    Result run(std::vector<std::string> args) {
+    // Runs the executable with these arguments, its output into files (no shell involved). Each entry of env
+    // ("NAME=value") replaces that variable of this process's environment, or adds it.
+    // program: another copy of the executable (default: the one just built).
+    Result run(std::vector<std::string> args, const std::vector<std::string>& env = {},
+               const std::string& program = HR_HAULROAD_EXE) {
         // HR_EXE_UNDER_TEST runs another build of the game through the same tests (the one for node).
         const char* other = std::getenv("HR_EXE_UNDER_TEST");
-        args.insert(args.begin(), other != nullptr && *other != '\0' ? other : HR_HAULROAD_EXE);
+        const bool swap = program == HR_HAULROAD_EXE && other != nullptr && *other != '\0';
+        args.insert(args.begin(), swap ? std::string(other) : program);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -60,7 +65,18 @@ class Exe : public ::testing::Test {
         posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         Result r;
-        const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        std::vector<std::string> vars = env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string var = *e;
+            bool replaced = false;
+            const std::string name = var.substr(0, var.find('=') + 1);
+            for (const auto& v : env) replaced = replaced || v.substr(0, v.find('=') + 1) == name;
+            if (!replaced) vars.push_back(var);
+        }
+        std::vector<char*> envp;
+        for (auto& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&fa);
         if (rc != 0) return r;
         int ws = 0;

@@ -1,12 +1,19 @@
 // The executable end to end: scenarios of the sample scenes from the command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -76,6 +83,13 @@ TEST_F(Exe, AScenarioThatCannotBeReadIsReportedByName) {
               "haulroad: cannot read the scenario '" + dir + "/missing.scn': No such file or directory\n");
 }
 
+// Read up to a cap, like every file the game reads whole: /dev/zero is an error, not a run out of memory.
+TEST_F(Exe, AScenarioLargerThanTheCapIsRefusedByName) {
+    const Result r = run({"--scenes", "sample", "--scenario", "/dev/zero"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "haulroad: cannot read the scenario '/dev/zero': it is larger than 16 MiB\n");
+}
+
 TEST_F(Exe, TheFrameLimitCapsAScenario) {
     const std::string f = scenario("frames 5\ndump\nframes 100\ndump\n");
     const Result r = run({"--headless", "--scenes", "sample", "--frames", "20", "--scenario", f});
@@ -90,6 +104,47 @@ TEST_F(Exe, AHeadlessRunWithoutAScenarioEchoesTheLog) {
     EXPECT_EQ(r.out, "sample: one second of game time has passed\n");
 }
 
+// The terminal of a normal run: errors on standard error (never standard output), the per-frame typing
+// line and the start-up's accelerometer reading kept out of it; --verbose prints them too.
+TEST_F(Exe, ANormalRunPrintsErrorsOnStandardErrorAndTheChatterOnlyWhenVerbose) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* chatter;  // a line the run writes to its log
+    };
+    const Case cases[] = {
+        {{"--headless", "--level", "2", "--frames", "120"}, "AAA:\t"},
+        {{"--headless", "--frames", "450"}, "accelration: "},  // through the splash into the menu
+    };
+    for (const Case& c : cases) {
+        for (const bool verbose : {false, true}) {
+            SCOPED_TRACE(std::string(c.chatter) + (verbose ? " verbose" : ""));
+            // A broken store: one error line at the start (the run puts the file aside).
+            std::ofstream(dir + "/settings.json") << "{\"levels\": ";
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--data-dir", dir});
+            if (verbose) args.push_back("--verbose");
+            const Result r = run(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out.find(c.chatter) != std::string::npos, verbose) << r.out.substr(0, 400);
+            EXPECT_EQ(r.err.find(c.chatter), std::string::npos);
+            EXPECT_NE(r.err.find("error: settings file"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("error:"), std::string::npos) << "an error on standard output";
+        }
+    }
+}
+
+// A level run says how it ended, with the game time on failure as on completion.
+TEST_F(Exe, ALevelRunsResultLineCarriesTheTimeOnFailureToo) {
+    // Nobody drives: level 6's 110 s run out (its panel at once, the time stopped 2.1 s later).
+    const Result r = run({"--headless", "--level", "6", "--frames", "7000", "--data-dir", dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("level 6 failed after ([0-9]+\\.[0-9]) s: Time has been over\\.\n")))
+        << r.out;
+    EXPECT_GE(std::stod(m[1].str()), 110.0) << "the time of the level, not of the run";
+    EXPECT_LE(std::stod(m[1].str()), 113.0);
+}
+
 TEST_F(Exe, HelpDescribesEveryOptionAndStep) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
@@ -100,4 +155,153 @@ TEST_F(Exe, HelpDescribesEveryOptionAndStep) {
     const Result bad = run({"--scenes", "nonsense"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--scenes"), std::string::npos) << bad.err;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry under root with its bytes (a directory's as "<dir>", a FIFO's as "<fifo>"), to compare a tree
+// before and after a run.
+std::map<std::string, std::string> treeOf(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    const auto end = fs::recursive_directory_iterator();
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != end; it.increment(ec)) {
+        const std::string name = fs::relative(it->path(), root).string();
+        const auto type = it->symlink_status().type();
+        out[name] = type == fs::file_type::directory ? "<dir>"
+                    : type == fs::file_type::fifo    ? "<fifo>"
+                                                     : slurp(it->path().string());
+    }
+    return out;
+}
+
+std::vector<nlohmann::json> snapshotsOf(const std::string& out) {
+    std::vector<nlohmann::json> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) v.push_back(nlohmann::json::parse(l));
+    return v;
+}
+
+bool logHas(const nlohmann::json& snap, const std::string& fragment) {
+    for (const auto& l : snap["log"])
+        if (l.is_string() && l.get<std::string>().find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// Without --data-dir a scenario's settings live in a fresh temporary folder of their own: the player's
+// store is not made, read, swept or moved, and nothing is left behind.
+TEST_F(Exe, AScenarioWithoutADataDirectoryNeverTouchesThePlayersStore) {
+    const pid_t gone = ::fork();  // a writer that is certainly gone, whose temporary a store would sweep
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path xdg = dir + "/xdg", home = dir + "/home", tmp = dir + "/tmp";
+    fs::create_directories(xdg / "haulroad");
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    std::ofstream(xdg / "haulroad" / "settings.json") << "{\"levels\": 4, broken";
+    std::ofstream(xdg / "haulroad" / ("settings.json.tmp-" + std::to_string(gone) + "-abcdef")) << "{}";
+    const auto xdgBefore = treeOf(xdg);
+
+    const std::string f = scenario("press Unlock\nnewrun\ndump\n");
+    for (const char* xdgValue : {xdg.c_str(), ""}) {  // the store under XDG_DATA_HOME, then under HOME
+        SCOPED_TRACE(xdgValue);
+        const Result r = run({"--scenes", "sample", "--scenario", f},
+                             {std::string("XDG_DATA_HOME=") + xdgValue, "HOME=" + home.string(),
+                              "TMPDIR=" + tmp.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto snaps = snapshotsOf(r.out);
+        ASSERT_EQ(snaps.size(), 1u);
+        EXPECT_EQ(snaps[0]["settings"]["levels"], 1);  // the runs of one scenario share its store
+        EXPECT_EQ(treeOf(xdg), xdgBefore);
+        EXPECT_TRUE(fs::is_empty(home));
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
+}
+
+// The settings store's lines (a broken file kept aside, a bad value, a write that fails) reach the snapshot's
+// log in their place and standard error, like the game's own.
+TEST_F(Exe, TheSettingsStoresLinesReachTheSnapshotAndStandardError) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* atOpen;   // in the first snapshot
+        const char* atWrite;  // in the snapshot after the press that stores "levels"; "" for none
+    };
+    const Case cases[] = {
+        {"broken file", [](const fs::path& p) { std::ofstream(p) << "{\"levels\": "; },
+         "cannot be used: parse error", ""},
+        {"bad value", [](const fs::path& p) { std::ofstream(p) << "{\"levels\": 1.5}"; },
+         "is 1.5, which is not a 32-bit integer", ""},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is a FIFO, not a regular file", "cannot save settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path store = dir + "/store-" + std::to_string(&c - cases);
+        fs::create_directories(store);
+        c.make(store / "settings.json");
+        const std::string f = scenario("dump\npress Unlock\ndump\n");
+        const Result r = run({"--scenes", "sample", "--data-dir", store.string(), "--scenario", f});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto snaps = snapshotsOf(r.out);
+        ASSERT_EQ(snaps.size(), 2u) << r.out;
+        const std::string named = "error: settings file \"" + (store / "settings.json").string();
+        EXPECT_TRUE(logHas(snaps[0], named)) << snaps[0]["log"];
+        EXPECT_TRUE(logHas(snaps[0], c.atOpen)) << snaps[0]["log"];
+        EXPECT_NE(r.err.find(c.atOpen), std::string::npos) << r.err;
+        if (*c.atWrite != '\0') {
+            EXPECT_TRUE(logHas(snaps[1], c.atWrite)) << snaps[1]["log"];
+            EXPECT_NE(r.err.find(c.atWrite), std::string::npos) << r.err;
+        }
+    }
+}
+
+// A built game can move: it finds its level files beside itself or in the share folder of an install
+// (bin/haulroad and share/haulroad/levels), and without them it says where it looked and does not start.
+TEST_F(Exe, TheGameFindsItsLevelsBesideItselfOrInItsInstallAndSaysWhereItLookedWithout) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(dir) / "prefix" / "bin";
+    fs::create_directories(bin);
+    const fs::path program = bin / "haulroad";
+    fs::copy_file(HR_HAULROAD_EXE, program);
+    const std::vector<std::string> args{"--headless", "--level", "1", "--truck", "1", "--frames", "2",
+                                        "--data-dir", dir + "/data"};
+
+    Result missing = run(args, {}, program.string());
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.err.find("the level files are missing: no level01.json in " + (bin / "levels").string() +
+                               " or " + (bin.parent_path() / "share" / "haulroad" / "levels").string()),
+              std::string::npos)
+        << missing.err;
+
+    struct Layout {
+        const char* name;
+        fs::path levels;
+    };
+    for (const Layout& l : {Layout{"installed", bin.parent_path() / "share" / "haulroad" / "levels"},
+                            Layout{"beside the executable", bin / "levels"}}) {
+        SCOPED_TRACE(l.name);
+        fs::create_directories(l.levels);
+        for (const auto& f : fs::directory_iterator(HR_SOURCE_DIR "/content/levels"))
+            fs::copy_file(f.path(), l.levels / f.path().filename(), fs::copy_options::overwrite_existing);
+        Result r = run(args, {}, program.string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("level files"), std::string::npos) << r.err;
+        fs::remove_all(l.levels);  // the next layout is tried on its own
+    }
+}
+
+TEST_F(Exe, RefusesARenderScaleOutsideItsRangeWithOneLineNamingIt) {
+    for (const char* value : {"0.1", "1.5", "half", "0.5x", ""}) {
+        const Result r = run({"--headless", "--scenes", "sample", "--frames", "1", "--render-scale", value});
+        EXPECT_EQ(r.status, 2) << value;
+        EXPECT_NE(r.err.find("--render-scale"), std::string::npos) << value << ": " << r.err;
+        EXPECT_EQ(r.out, "") << value;
+    }
+    for (const char* value : {"auto", "0.25", "1"})
+        EXPECT_EQ(run({"--headless", "--scenes", "sample", "--frames", "1", "--render-scale", value}).status, 0) << value;
 }

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "app/scenario/game_extensions.hpp"
 #include "app/scenario/runner.hpp"
 #include "engine/engine.hpp"
 #include "game/state/cross_scene.hpp"
@@ -17,7 +18,10 @@ struct Seen {
     std::vector<std::uint64_t> backFrames, anyKeyFrames;
     std::vector<eng::DriveInput> drive;
     std::vector<float> tiltX;
-    int goPresses = 0, underPresses = 0;
+    std::vector<eng::InputSystem::DriveKeys> keys;
+    std::vector<int> lane;
+    std::vector<bool> pointerHeld, goHeld;
+    int goPresses = 0, underPresses = 0, lanePresses = 0;
 };
 Seen seen;
 
@@ -29,6 +33,11 @@ class Probe : public eng::Component {
         if (eng::input().anyKeyDown()) seen.anyKeyFrames.push_back(frame);
         seen.drive.push_back(eng::input().drive());
         seen.tiltX.push_back(eng::input().acceleration().x);
+        seen.keys.push_back(eng::input().driveKeys());
+        seen.lane.push_back(eng::input().laneKey());
+        seen.pointerHeld.push_back(eng::input().pointerHeld());
+        eng::GameObject* go = app().activeScene().find("Canvas/Go");
+        seen.goHeld.push_back(go != nullptr && go->getComponent<eng::Button>()->held);
     }
     void onDestroy() override { app().log().info("probe destroyed"); }
 };
@@ -88,6 +97,7 @@ void registerTestScenes(eng::Application& app) {
         button(s, &canvas, "Quit", {0, 600, 100, 100}, "Test.quit", [&app] { app.quit(0); });
         button(s, &canvas, "Next", {200, 600, 100, 100}, "Test.next", [&app] { app.loadScene(1); });
         rectObject(s, &canvas, "Cover", {350, 350, 300, 200}).setActive(false);
+        button(s, &canvas, "Lane", {1000, 300, 100, 100}, "ChangeLane.LeftBtn", [] { ++seen.lanePresses; });
         s.create("Probe").addComponent<Probe>();
     });
     app.registerScene(1, "Two", [](eng::Scene& s) { s.create("Lonely"); });
@@ -274,6 +284,35 @@ TEST_F(RunnerTest, NewRunKeepsTheStoredSettingsAndResetsTheStatics) {
     EXPECT_EQ(other[2]["run"], 3);
 }
 
+// A store that writes into a log of its own, as the file store does: a line when it is opened, one per write.
+class TalkativeStore : public eng::MemoryPrefs {
+  public:
+    explicit TalkativeStore(eng::Log& log) : log_(log) { log_.error("store: the file was broken"); }
+    void setInt(const std::string& key, int value) override {
+        MemoryPrefs::setInt(key, value);
+        log_.infof("store: {} = {}", key, value);
+    }
+
+  private:
+    eng::Log& log_;
+};
+
+TEST_F(RunnerTest, TheStoresOwnLinesJoinTheRunsLogInTheirPlaceAndStandardError) {
+    eng::Log storeLog;
+    TalkativeStore store(storeLog);
+    setup.store = &store;
+    setup.storeLog = &storeLog;
+    const Outcome o = run("dump\npress Go\ndump\nnewrun\npress Go\ndump\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto snaps = o.snapshots();
+    ASSERT_EQ(snaps.size(), 3u);
+    EXPECT_EQ(snaps[0]["log"].at(0), "error: store: the file was broken");
+    EXPECT_EQ(snaps[1]["log"], (Json::array({"scenario line 2: press Go: Canvas/Go at 500,450 (Test.go)",
+                                             "store: levels = 3"})));
+    EXPECT_TRUE(logHas(snaps[2], "store: levels = 3"));
+    EXPECT_EQ(o.err, "error: store: the file was broken\nstore: levels = 3\nstore: levels = 3\n");
+}
+
 TEST_F(RunnerTest, AutopilotIsAnErrorNamingItsLineUntilAnActionIsSet) {
     const Outcome o = run("dump\nframes 1\nautopilot on\ndump\n");
     EXPECT_EQ(o.status, 2);
@@ -371,4 +410,63 @@ TEST_F(RunnerTest, TextThatIsNotUtf8StillPrintsALine) {
     const Outcome o = run("dump\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.snapshots().at(0)["bytes"], "caf\xef\xbf\xbd");  // U+FFFD in place of the stray byte
+}
+
+// The game's key and touch steps, on the test scene: the same engine input the window's keyboard and a
+// finger give.
+TEST_F(RunnerTest, KeyStepsHoldTheDrivingKeysAndALaneKeyPressesItsButtonOncePerPress) {
+    ext = gameExtensions();
+    const Outcome o = run(
+        "frames 1\nkeydown up\nframes 2\ntap left 0.05\nkeydown z\nkeydown z\nframes 1\n"
+        "keyup z\nkeyup up\nkeydown w\nkeydown escape\nframes 1\nkeyup w\nkeyup escape\nframes 1\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    using K = eng::InputSystem::DriveKeys;
+    const K none{}, up{true, false, false, false}, upLeft{true, false, true, false};
+    EXPECT_EQ(seen.keys, (std::vector<K>{none, up, up, upLeft, upLeft, upLeft, up, up, none}));
+    // A key down counts as "any key" in the frame after it, once; a repeat (z held) presses nothing again.
+    EXPECT_EQ(seen.anyKeyFrames, (std::vector<std::uint64_t>{2, 4, 7, 8}));
+    EXPECT_EQ(seen.lane, (std::vector<int>{0, 0, 0, 0, 0, 0, -1, 0, 0}));
+    EXPECT_EQ(seen.lanePresses, 1);
+    EXPECT_EQ(seen.backFrames, (std::vector<std::uint64_t>{8}));
+}
+
+TEST_F(RunnerTest, TiltKeysEaseTheAccelerometerLikeAHandAndLetItGoAtRest) {
+    ext = gameExtensions();
+    const Outcome o = run("keydown e\nframes 20\nkeyup e\nframes 20\ntilt -0.3\nframes 1\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(seen.tiltX.size(), 41u);
+    const float step = 4.0f * 0.55f / 60.0f;  // the window's stand-in: 4 g/s of its 0.55 g reach
+    EXPECT_NEAR(seen.tiltX[1], 2 * step, 1e-4);
+    EXPECT_NEAR(seen.tiltX[19], 0.55f, 1e-4);
+    EXPECT_NEAR(seen.tiltX[39], 0.0f, 1e-4);
+    EXPECT_EQ(seen.tiltX[40], -0.3f);  // back at rest, the scenario's own tilt holds again
+}
+
+TEST_F(RunnerTest, TouchdownHoldsAFingerOnAButtonUntilTouchupPressesIt) {
+    ext = gameExtensions();
+    const Outcome o = run("touchdown Go\nframes 3\ntouchup\nframes 1\ndump\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(seen.pointerHeld, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(seen.goHeld, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(seen.goPresses, 1);
+    EXPECT_TRUE(logHas(o.snapshots().at(0), "touchdown Canvas/Go at 500,450"));
+}
+
+TEST_F(RunnerTest, KeyAndTouchStepsRefuseWhatAPlayerCannotDo) {
+    ext = gameExtensions();
+    struct Case {
+        const char* script;
+        const char* err;
+    };
+    for (const Case& c : {Case{"keydown shift\n", "not 'shift'"},
+                          Case{"tap left\n", "needs 2 values"},
+                          Case{"touchup\n", "no finger is down"},
+                          Case{"touchmove 10 10\n", "no finger is down"},
+                          Case{"touchdown Nope\n", "no shown button matches 'Nope'"},
+                          Case{"touchdown Hidden\n", "no shown button matches 'Hidden'"},
+                          Case{"touchat 1 1\ntouchdown Go\n", "a finger is already down"}}) {
+        const Outcome o = run(c.script);
+        EXPECT_EQ(o.status, 2) << c.script;
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << c.script << o.err;
+    }
 }

@@ -1,6 +1,6 @@
 // What the windowed run adds to the game without a window of its own: the pause on losing the focus
 // (the pause button's effects, without its interstitial), what the ads put on screen, and when the arrow
-// keys drive.
+// keys drive; and the windowed run's clocks over a restart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "app/window_run.hpp"
 #include "content/levels.hpp"
 #include "game/ads/ad_manager1.hpp"
+#include "game/level/timer_test.hpp"
 #include "packages/ads/ads_system.hpp"
 
 namespace {
@@ -87,6 +88,44 @@ TEST_F(InALevel, TheArrowKeysDriveOnlyWhileTheLevelsTimeRuns) {
     EXPECT_TRUE(hr::arrowsDrive(app));
     hr::pauseForFocusLoss(app);
     EXPECT_FALSE(hr::arrowsDrive(app)) << "in the pause panel they move the focus";
+}
+
+// A restart on a machine that stalls: the frame of the press, the load and the first drawing of the level
+// each take a second of real time, and play goes on at two frames a second. The countdown shows the
+// level's full limit on the restarted level's first frames, and a slow frame costs it a tenth of a second.
+TEST(WindowedClock, ARestartedLevelStartsAtItsFullLimitHoweverSlowItsFirstFramesAre) {
+    content::loadLevels();
+    eng::Application app(hr::windowedConfig());
+    hr::GameSetup g;
+    g.headless = true;
+    hr::setupGame(app, g);
+    hr::makeAdManager(app);
+    hr::chooseLevel(app, 1, 1);
+    app.start(2);
+    for (int i = 0; i < 300; ++i) app.frame(1.0 / 60);
+    auto press = [&app](const char* path, double seconds) {
+        const auto* r = app.activeScene().find(path)->getComponent<eng::UiRect>();
+        eng::ui().click(r->screenRect().center());
+        app.frame(seconds);
+    };
+    auto shown = [&app] { return app.activeScene().find("Canvas/Hud/Countdown/LevelTime")->getComponent<eng::Text>()->text; };
+    ASSERT_EQ(shown(), "135");
+    press("Canvas/Hud/Pause", 1.0 / 60);
+    ASSERT_EQ(app.timeScale(), 0);
+    // The pause's interstitial takes every press until it closes.
+    for (int i = 0; i < 600 && hr::adOverlayOf(app).fullScreen.has_value(); ++i) app.frame(1.0 / 60);
+    const std::size_t loads = app.sceneLoads();
+    press("Canvas/PausePanel/Restart", 1.0);
+    ASSERT_EQ(app.sceneLoads(), loads + 1);
+    app.frame(1.0);
+    EXPECT_EQ(shown(), "140") << "the first frame of the restarted level";
+    app.frame(1.0);
+    EXPECT_EQ(shown(), "140") << "the frame after the first drawing";
+    ASSERT_TRUE(TimerTest::Instance);
+    EXPECT_NEAR(TimerTest::Instance->timer, 140 - 2.0 / 60, 1e-4);
+    for (int i = 0; i < 10; ++i) app.frame(0.5);
+    EXPECT_NEAR(TimerTest::Instance->timer, 140 - 2.0 / 60 - 1.0, 1e-4) << "ten slow frames, a tenth each";
+    EXPECT_EQ(shown(), "139");
 }
 
 TEST(WindowAds, TheBannerShowsOnceLoadedAndAFullScreenAdHasItsCloseButton) {

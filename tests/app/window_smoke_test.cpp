@@ -15,6 +15,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +69,41 @@ Picture load(const std::string& path) {
     return ::testing::AssertionSuccess();
 }
 
+// Where a point of the interface (reference pixels, the 1280 x 720 layout centred in the window and
+// scaled to fit it) lands in a picture of the whole window.
+struct Layout {
+    float scale = 1, x0 = 0, y0 = 0;
+    int w = 0, h = 0;
+    explicit Layout(const Picture& p) : w(p.w), h(p.h) {
+        if (p.w <= 0 || p.h <= 0) return;
+        scale = std::min(static_cast<float>(p.w) / 1280.0f, static_cast<float>(p.h) / 720.0f);
+        x0 = (static_cast<float>(p.w) - 1280.0f * scale) / 2;
+        y0 = (static_cast<float>(p.h) - 720.0f * scale) / 2;
+    }
+    int px(float x) const { return std::clamp(static_cast<int>(x0 + x * scale), 0, std::max(w - 1, 0)); }
+    int py(float y) const { return std::clamp(static_cast<int>(y0 + y * scale), 0, std::max(h - 1, 0)); }
+};
+
+int luma(const unsigned char* c) { return (2126 * c[0] + 7152 * c[1] + 722 * c[2]) / 10000; }
+int distance(const unsigned char* c, unsigned rgb) {
+    return std::abs(c[0] - static_cast<int>(rgb >> 16 & 0xff)) + std::abs(c[1] - static_cast<int>(rgb >> 8 & 0xff)) +
+           std::abs(c[2] - static_cast<int>(rgb & 0xff));
+}
+// Pixels of a reference rectangle within tolerance of a colour, as a share of all of them.
+double shareNear(const Picture& p, float x, float y, float w, float h, unsigned rgb, int tolerance) {
+    const Layout l(p);
+    int n = 0, total = 0;
+    for (int j = l.py(y); j <= l.py(y + h); ++j)
+        for (int i = l.px(x); i <= l.px(x + w); ++i) {
+            n += distance(p.at(i, j), rgb) <= tolerance ? 1 : 0;
+            ++total;
+        }
+    return total > 0 ? static_cast<double>(n) / total : 0;
+}
+
+// The card colour of the panels that cover others, opaque so that nothing beneath reads through.
+constexpr unsigned kOpaqueCard = 0x1c2430;
+
 // The share of pixels in a rectangle (reference pixels of a 1280 x 720 picture) that differ clearly.
 double changed(const Picture& a, const Picture& b, int x0, int y0, int w, int h) {
     if (!a.ok() || a.w != b.w || a.h != b.h) return 0;
@@ -110,10 +146,12 @@ protected:
         int status = -1;
         std::string out, err;
     };
-    // Runs the game in its window; a name for the screenshot and the arguments after it.
-    Result game(const std::string& shot, std::vector<std::string> args) {
+    // Runs the game in its window; a name for the screenshot and the arguments after it. size: the
+    // window's, exactly ("" for the game's own choice, fitted to the display).
+    Result game(const std::string& shot, std::vector<std::string> args, const std::string& size = "1280x720") {
         args.insert(args.begin(), {HR_HAULROAD_EXE, "--data-dir", dir_ + "/data", "--fixed-step", "--no-vsync",
                                    "--screenshot", shots_ + "/" + shot + ".png"});
+        if (!size.empty()) args.insert(args.begin() + 1, {"--window", size});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -145,6 +183,7 @@ protected:
         return r;
     }
     Picture shot(const std::string& name) { return load(shots_ + "/" + name + ".png"); }
+    std::string shotPath(const std::string& name) const { return shots_ + "/" + name + ".png"; }
 
     std::string dir_, shots_;
 };
@@ -192,5 +231,128 @@ TEST_F(WindowSmoke, ALevelUnderTheAutopilotDrawsTheTruckDrivingOn) {
     // The pause button in its corner has not.
     EXPECT_LT(changed(a, b, 1170, 12, 96, 96), 0.02);
 }
+
+// Stats lines ("name value") of a run, by name.
+double stat(const std::string& out, const std::string& name) {
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name + " ", 0) == 0) return std::stod(line.substr(name.size() + 1));
+    return -1;
+}
+
+TEST_F(WindowSmoke, TheFirstWindowFitsTheUsablePartOfItsDisplay) {
+    const Result r = game("first-window", {"--frames", "2", "--stats"}, "");
+    if (r.err.find("cannot open the window") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double w = stat(r.out, "window_width"), h = stat(r.out, "window_height");
+    const double dw = stat(r.out, "display_usable_width"), dh = stat(r.out, "display_usable_height");
+    ASSERT_GT(w, 0) << r.out;
+    ASSERT_GT(dw, 0) << "the display's usable bounds: " << r.out;
+    EXPECT_LE(w, dw);
+    EXPECT_LE(h, dh);
+    EXPECT_NEAR(w / h, 16.0 / 9.0, 0.01) << "the reference shape, made smaller";
+    if (dw >= 1280 && dh >= 720) {
+        EXPECT_EQ(w, 1280);
+        EXPECT_EQ(h, 720);
+    } else {
+        EXPECT_TRUE(w == std::floor(std::min(dw, dh * 16 / 9)) || h == std::floor(std::min(dh, dw * 9 / 16)))
+            << "as large as fits: " << w << "x" << h << " on " << dw << "x" << dh;
+    }
+    const Picture p = shot("first-window");
+    EXPECT_EQ(p.w, static_cast<int>(w));
+    EXPECT_EQ(p.h, static_cast<int>(h));
+}
+
+class WindowSmokeSizes : public WindowSmoke, public ::testing::WithParamInterface<const char*> {};
+
+// The menu as a keyboard player goes through it, at each size: the main panel with the banner on the
+// window's bottom edge; the settings with the chosen mode marked; the quit prompt over the settings,
+// with the focus on it and no ring showing through from beneath; then the settings road to the truck
+// panel, where Right steps to the next truck and the focus stays on its select button.
+TEST_P(WindowSmokeSizes, TheMenuPanelsAsAKeyboardPlayerMeetsThem) {
+    const std::string size = GetParam();
+    const std::string tag = "-" + size;
+    auto at = [&](int frame, const std::string& what) { return std::to_string(frame) + ":" + what; };
+    const Result panels = game("quit" + tag, {"--frames", "521", "--at", at(500, "shot:" + shotPath("menu" + tag)),
+                                              "--at", at(500, "Tab"), "--at", at(502, "Down"), "--at", at(504, "Return"),
+                                              "--at", at(515, "shot:" + shotPath("settings" + tag)), "--at",
+                                              at(516, "Escape")},
+                               size);
+    if (panels.err.find("cannot open the window") != std::string::npos) GTEST_SKIP() << panels.err;
+    ASSERT_EQ(panels.status, 0) << panels.err;
+    const Result road = game("truck" + tag, {"--frames", "600", "--at", at(500, "Tab"), "--at", at(502, "Down"),
+                                             "--at", at(504, "Return"), "--at", at(510, "Up"), "--at", at(512, "Return"),
+                                             "--at", at(520, "Right")},
+                             size);
+    ASSERT_EQ(road.status, 0) << road.err;
+
+    const Picture menu = shot("menu" + tag), settings = shot("settings" + tag), quit = shot("quit" + tag),
+                  truck = shot("truck" + tag);
+    for (const Picture* p : {&menu, &settings, &quit, &truck}) {
+        ASSERT_TRUE(p->ok());
+        EXPECT_EQ(std::to_string(p->w) + "x" + std::to_string(p->h), size);
+        EXPECT_TRUE(looksDrawn(*p, size.c_str()));
+    }
+    // The banner (320 x 50, white) on the bottom edge of the window, whatever its shape.
+    {
+        const Layout l(menu);
+        const int x = menu.w / 2 + static_cast<int>(148 * l.scale);
+        const int y = menu.h - 1 - std::max(3, static_cast<int>(4 * l.scale));
+        EXPECT_GT(luma(menu.at(x, y)), 200) << "no banner at the bottom edge";
+    }
+    // The chosen mode's green frame round CHECKPOINT (366, 170; 256 x 96), to its left.
+    EXPECT_GT(shareNear(settings, 366 - 128 - 3.5f, 150, 0, 40, 0x39c46a, 60), 0.7) << "the chosen mode is not marked";
+    // The prompt's YES (520, 400) is not covered: its red face shows beside the caption.
+    EXPECT_GT(shareNear(quit, 440, 380, 14, 40, 0xf0504a, 90), 0.6) << "the quit prompt is covered";
+    // No ring left round SETTINGS (260, 376; 340 x 96) beneath the prompt: its left edge stays dim.
+    {
+        const Layout l(quit);
+        int bright = 0;
+        for (int dx = -4; dx <= 4; ++dx) bright += luma(quit.at(l.px(260 - 176) + dx, l.py(376))) > 180 ? 1 : 0;
+        EXPECT_EQ(bright, 0) << "a focus ring shows through the quit prompt";
+    }
+    // The truck panel over the main panel: its card is whole, none of the main panel (PLAY at 260, 260)
+    // reads through between the hint and the truck's name.
+    EXPECT_GT(shareNear(truck, 110, 200, 300, 56, kOpaqueCard, 6), 0.98) << "the main panel ghosts through";
+    // Right stepped to truck 2: its name (above the select button) is yellow, not truck 1's red.
+    EXPECT_GT(shareNear(truck, 110, 285, 300, 30, 0xffc93c, 60), 0.05) << "Right did not change the truck";
+    EXPECT_LT(shareNear(truck, 110, 285, 300, 30, 0xf0504a, 40), 0.002);
+    // And the focus ring is still round the select button (260, 420; 340 x 100): its top edge 6 above.
+    {
+        const Layout l(truck);
+        int ring = 0;
+        for (int y = l.py(364) - 3; y <= l.py(370) + 3; ++y) {
+            const unsigned char* c = truck.at(l.px(260), y);
+            ring += std::min({c[0], c[1], c[2]}) > 215 ? 1 : 0;
+        }
+        EXPECT_GT(ring, 0) << "the focus left the select button";
+    }
+}
+
+// A level at each size: the pause panel (its interstitial closed) over the HUD, whose finish bar must not
+// read through the card, and the banner at the bottom edge.
+TEST_P(WindowSmokeSizes, ThePausePanelCoversTheHud) {
+    const std::string size = GetParam();
+    const Result r = game("pause-" + size, {"--level", "1", "--frames", "240", "--at", "200:P", "--at", "215:Escape"},
+                          size);
+    if (r.err.find("cannot open the window") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture p = shot("pause-" + size);
+    ASSERT_TRUE(looksDrawn(p, "the pause panel"));
+    // The card (640, 330; 520 x 470) where the HUD's finish bar lies on a 16:9 window (640, 116; 300 x 22).
+    EXPECT_GT(shareNear(p, 500, 104, 280, 26, kOpaqueCard, 6), 0.98) << "the HUD reads through the pause card";
+    const Layout l(p);
+    EXPECT_GT(luma(p.at(p.w / 2 + static_cast<int>(148 * l.scale), p.h - 1 - std::max(3, static_cast<int>(4 * l.scale)))),
+              200)
+        << "no banner at the bottom edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowSmokeSizes, ::testing::Values("1280x720", "1920x1080", "800x600"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             std::replace(n.begin(), n.end(), 'x', '_');
+                             return "w" + n;
+                         });
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "backends/sdl_gl/draw_list.hpp"
 #include "backends/sdl_gl/renderer.hpp"
+#include "backends/sdl_gl/scene_scale.hpp"
 #include "tests/backends/gl_support.hpp"
 
 // The leak checker can only name (and so suppress) what lies in libraries still loaded at exit: the
@@ -423,6 +424,114 @@ TEST_F(Rendering, DrawsTextWhereItIsAlignedWithItsOutline) {
     EXPECT_GT(rightInk, 500);
     EXPECT_GT(white, 300) << "the letters";
     EXPECT_GT(red, 100) << "their outline";
+}
+
+TEST_F(Rendering, DrawsTheSameSceneAtTheLowestSceneScaleWithTheInterfaceAtFullResolution) {
+    const MeshHandle dome = renderer_->uploadMesh(gltest::box({1, 1, 1}));
+    const MeshHandle cube = renderer_->uploadMesh(gltest::box({1, 1, 1}, {250, 40, 30, 255}));
+    const MeshHandle pole = renderer_->uploadMesh(gltest::box({0.08f, 1.5f, 0.08f}, {30, 40, 250, 255}));
+    const MeshHandle floor = renderer_->uploadMesh(gltest::ground(20));
+    DrawList l = scene({0, 3, 9}, {0, 0, 0});
+    l.sky.dome = dome;
+    l.opaque.push_back(meshAt(floor, {0, -1, 0}, {}, {0.3f, 0.6f, 0.3f, 1}));
+    l.opaque.push_back(meshAt(cube, {-2, 0, 0}));
+    l.opaque.push_back(meshAt(pole, {3, 0.5f, 0}));  // a few pixels wide: the first thing a low scale would lose
+    l.ui.push_back(UiPanel{{40, 40, 400, 120}, {0.1f, 0.12f, 0.16f, 1}, 16});
+    UiText t;
+    t.text = "01:45";
+    t.rect = {40, 40, 400, 120};
+    t.size = 64;
+    t.align = TextAlign::Centre;
+    t.valign = TextVAlign::Middle;
+    l.ui.push_back(t);
+
+    const eng::ImageData full = draw(l);
+    EXPECT_EQ(renderer_->sceneScale(), 1.0f);
+    const float lowest = SceneScaleOptions{}.minScale;
+    for (const float scale : {lowest, Renderer::kMinSceneScale}) {
+        SCOPED_TRACE(scale);
+        draw(uiOnly());  // something else in the window first: the scene must cover it all
+        renderer_->setSceneScale(scale);
+        const eng::ImageData low = draw(l);
+        // The interface is drawn at the window's resolution: the opaque panel and its text, pixel for pixel.
+        EXPECT_EQ(gltest::differingPixels(full, low, 30, 30, 180, 40), 0);
+        // The scene is all there: each block of the picture about the colour it was.
+        int off = 0;
+        for (int y = 100; y + 20 <= kH; y += 20)
+            for (int x = 0; x + 20 <= kW; x += 20) {
+                const gltest::Mean a = gltest::mean(full, x, y, 20, 20), b = gltest::mean(low, x, y, 20, 20);
+                off += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 40 ? 1 : 0;
+            }
+        EXPECT_LE(off, 6) << "blocks of the scene that changed colour";
+        int px, py;
+        toScreen(l, {3, 0.5f, 0}, px, py);
+        EXPECT_GT(gltest::mean(low, px - 1, py - 8, 3, 16).b, 120) << "the thin pole";
+        toScreen(l, {-2, 0, 0}, px, py);
+        EXPECT_GT(gltest::mean(low, px - 5, py - 5, 10, 10).r, 150) << "the cube";
+    }
+    renderer_->setSceneScale(0);  // clamped to the lowest
+    EXPECT_EQ(renderer_->sceneScale(), Renderer::kMinSceneScale);
+    renderer_->setSceneScale(1);
+    EXPECT_EQ(gltest::differingPixels(full, draw(l), 0, 0, kW, kH), 0) << "back at 1, straight into the window";
+    for (MeshHandle m : {dome, cube, pole, floor}) renderer_->releaseMesh(m);
+}
+
+TEST_F(Rendering, RedrawsOnlyTheInterfaceThatChangedAndShowsWhatAFreshRendererWould) {
+    const MeshHandle cube = renderer_->uploadMesh(gltest::box({1, 1, 1}, {250, 40, 30, 255}));
+    auto frame = [&](float cubeX, const std::string& clock, float fill, bool banner) {
+        DrawList l = scene({0, 2, 10}, {0, 0, 0});
+        l.opaque.push_back(meshAt(cube, {cubeX, 0, 0}));
+        l.ui.push_back(UiPanel{{20, 20, 300, 100}, {0.1f, 0.1f, 0.2f, 0.8f}, 16, 0, {1, 1, 1, 0.5f}, 2});
+        UiText t;
+        t.text = clock;
+        t.rect = {20, 20, 300, 100};
+        t.size = 48;
+        t.align = TextAlign::Centre;
+        t.valign = TextVAlign::Middle;
+        t.shadowColour = {0, 0, 0, 0.4f};
+        l.ui.push_back(t);
+        UiImage bar;
+        bar.rect = {400, 40, 500, 30};
+        bar.colour = {1, 0.7f, 0.1f, 1};
+        bar.fill = FillMethod::Horizontal;
+        bar.fillAmount = fill;
+        l.ui.push_back(bar);
+        if (banner) l.ui.push_back(UiPanel{{480, 640, 320, 60}, {0.95f, 0.95f, 0.95f, 0.97f}, 8});
+        return l;
+    };
+    std::string why;
+    std::unique_ptr<Renderer> fresh;
+    struct Step {
+        const char* what;
+        float cubeX;
+        const char* clock;
+        float fill;
+        bool banner;
+        std::size_t mostRedrawn;  // window pixels
+    };
+    const std::vector<Step> steps = {
+        {"the first frame draws it all", -3, "01:45", 0.2f, true, std::size_t{kW} * kH},
+        {"the same interface over a moved scene", 3, "01:45", 0.2f, true, 0},
+        {"a new clock text", 3, "01:44", 0.2f, true, 160 * 60},
+        {"a longer fill", 3, "01:44", 0.6f, true, 260 * 20},
+        {"a panel gone", 3, "01:44", 0.6f, false, std::size_t{kW} * kH},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const DrawList l = frame(s.cubeX, s.clock, s.fill, s.banner);
+        const eng::ImageData cached = draw(l);
+        EXPECT_LE(renderer_->lastFrame().uiPixelsRedrawn, s.mostRedrawn);
+        // What a renderer that has drawn nothing before puts on screen for the same frame.
+        fresh = Renderer::create(window_->isGles(), {}, why);
+        ASSERT_NE(fresh, nullptr) << why;
+        const MeshHandle freshCube = fresh->uploadMesh(gltest::box({1, 1, 1}, {250, 40, 30, 255}));
+        DrawList same = l;
+        same.opaque[0].mesh = freshCube;
+        EXPECT_EQ(gltest::differingPixels(cached, draw(same, fresh.get()), 0, 0, kW, kH), 0);
+        fresh->releaseMesh(freshCube);
+        fresh.reset();
+    }
+    renderer_->releaseMesh(cube);
 }
 
 TEST_F(Rendering, SkipsAndReportsOnceWhatWasReleasedAndGivesReusedSlotsNewHandles) {

@@ -135,3 +135,37 @@ TEST_F(Level, EveryWaterVolumeKeepsToItsAreaAlongTheRoad) {
         EXPECT_EQ(waters.empty(), lf.water.empty());
     }
 }
+
+// The lane buttons show exactly while the truck is on one of its level's three-lane stretches, so a press
+// can never move it off a road of one lane; a press there moves it a lane across, as the rules say.
+TEST_F(Level, TheLaneButtonsShowOnlyOnAThreeLaneStretch) {
+    struct Case {
+        int level;
+        float at;   // metres along the route
+        bool shown;
+    };
+    const Case cases[] = {{8, 200, false}, {8, 500, true}, {8, 800, false}, {10, 300, false},
+                          {10, 450, true}, {5, 400, true},  {1, 300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(c.at));
+        app.reset();  // one run at a time
+        start(c.level);
+        run(0.5);
+        const content::LevelFile& lf = content::level(c.level);
+        const roads::Frame f = lf.route.at(c.at);
+        truck().transform().setPose(f.position + Vec3{0, 0.3f, 0},
+                                    Quat::euler(0, std::atan2(f.tangent.x, f.tangent.z) * kRadToDeg, 0));
+        run(0.1);
+        GameObject& buttons = *app->activeScene().find("Canvas/Lanes");
+        EXPECT_EQ(buttons.activeInHierarchy(), c.shown);
+        if (!c.shown) continue;
+        const Vec3 before = truck().transform().position();
+        auto* left = buttons.find("LaneLeft")->getComponent<Button>();
+        ASSERT_NE(left, nullptr);
+        ui().click(left->gameObject().getComponent<UiRect>()->screenRect().center());
+        app->frame(1.0 / 60);
+        const Vec3 after = truck().transform().position();
+        EXPECT_NEAR(after.z - before.z, 3.0f, 0.3f) << "one lane to the left";
+        EXPECT_LT(std::fabs(lf.route.offsetOf(after, c.at)), lf.width / 2) << "still on the road";
+    }
+}

@@ -1,6 +1,13 @@
 // Level files are validated whole: a bad one is refused with one message naming the file and field.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "content/level_file.hpp"
@@ -106,6 +113,76 @@ TEST(LevelFile, BrokenTextAndMissingFilesAreNamed) {
         EXPECT_NE(std::string(e.what()).find("levels/level05.json: not valid JSON"), std::string::npos);
     }
     EXPECT_THROW(content::loadLevelFile("/nonexistent/level01.json", 1), LevelFileError);
+}
+
+// Broken text reads as the configuration's and the settings' messages do: the parser's words, without its
+// library's tag, and a NUL byte (which the parser would take for the end of the text) is named.
+TEST(LevelFile, BrokenTextIsNamedInTheParsersWordsWithoutItsTag) {
+    struct Case {
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{\"level\": 5,", "levels/level05.json: not valid JSON: parse error at line 1, column 13: "},
+        {R"({"level": 1e400})", "levels/level05.json: not valid JSON: number overflow parsing '1e400'"},
+        {std::string("{\"level\": 5}\0{", 14),
+         "levels/level05.json: not valid JSON: a NUL byte at line 1, column 13"},
+        {std::string("{\"level\": 5,\n  \0", 16),
+         "levels/level05.json: not valid JSON: a NUL byte at line 2, column 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            content::parseLevelFile(c.text, "levels/level05.json", 5);
+            ADD_FAILURE() << "accepted";
+        } catch (const LevelFileError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind(c.expected, 0), 0u) << what;
+            EXPECT_EQ(what.find("[json."), std::string::npos) << what;
+        }
+    }
+}
+
+// Level files are the game's own data: a FIFO in a level's place is refused without waiting for a writer,
+// and /dev/zero or an oversized file without reading it all.
+TEST(LevelFile, AFileThatIsNotARegularFileOrIsTooLargeIsRefusedByName) {
+    namespace fs = std::filesystem;
+    std::string templ = (fs::path(::testing::TempDir()) / "hr_level_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    const fs::path dir = templ;
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.json");
+    fs::create_directory(dir / "dir.json");
+    std::ofstream(dir / "big.json") << std::string((1u << 20) + 1, ' ');
+    fs::create_symlink("loop.json", dir / "loop.json");
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"fifo.json", "cannot be read: is a FIFO, not a regular file"},
+                          Case{"zero.json", "cannot be read: is a character device, not a regular file"},
+                          Case{"dir.json", "cannot be read: Is a directory"},
+                          Case{"big.json", "is larger than 1 MiB"},
+                          Case{"loop.json", "cannot be read: Too many levels of symbolic links"},
+                          Case{"missing.json", "cannot be read: No such file or directory"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        auto loaded = std::async(std::launch::async, [&]() -> std::string {
+            try {
+                content::loadLevelFile(path, 1);
+            } catch (const LevelFileError& e) {
+                return e.what();
+            }
+            return "accepted";
+        });
+        if (loaded.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "loading blocked";
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // lets the reader go
+            if (fd >= 0) ::close(fd);
+        }
+        EXPECT_EQ(loaded.get(), path + ": " + c.reason);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(LevelFile, NumbersBeyondADoubleAreBrokenTextToo) {

@@ -270,10 +270,14 @@ TEST_F(MenuScene, TheLoadingBarFillsWhileTheLevelLoads) {
     open();
     pressAll({"Menu/MainPanel/Play", "Menu/TruckPanel/next1", "Menu/LevelPanel/Level1"});
     auto& bar = *game->at("Menu/LoadingPanel/Bar/Fill").getComponent<eng::Image>();
-    // The panel starts the frame after it is shown, then fills 0.0077 a frame.
-    game->frames(10);
+    auto& percent = *game->at("Menu/LoadingPanel/Percent").getComponent<eng::Text>();
+    // The panel starts in the frame of the press that shows it and takes its first step there, so the
+    // first frame drawn with it reads 01%, never the scene's 00%; then it fills 0.0077 a frame.
+    EXPECT_NEAR(bar.fillAmount(), 0.0077f, 1e-6);
+    EXPECT_EQ(percent.text, "01%");
+    game->frames(9);
     EXPECT_NEAR(bar.fillAmount(), 10 * 0.0077f, 1e-4);
-    EXPECT_EQ(game->at("Menu/LoadingPanel/Percent").getComponent<eng::Text>()->text, "08%");
+    EXPECT_EQ(percent.text, "08%");
 }
 
 TEST_F(MenuScene, TheBackKeyOnTheMainPanelOpensTheQuitPrompt) {
@@ -296,6 +300,65 @@ TEST_F(MenuScene, TheBackKeyOnTheMainPanelOpensTheQuitPrompt) {
     game->press("Menu/QuitPanel/Yes");
     EXPECT_TRUE(game->app.quitRequested());
     EXPECT_EQ(game->app.exitStatus(), 0);
+}
+
+TEST_F(MenuScene, TheQuitPromptOpensAboveEveryPanelAndTakesThePresses) {
+    // The settings panel, and on the settings road the loading panel, stay shown over the main panel,
+    // where the back key opens the prompt.
+    const std::vector<std::vector<std::string>> roads{
+        {}, {"Menu/MainPanel/Settings"}, {"Menu/MainPanel/Settings", "Menu/SettingsPanel/Free"}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.empty() ? "main panel" : road.back());
+        restart();
+        open();
+        pressAll(road);
+        eng::input().setBackKey(true);
+        game->frames(1);
+        eng::input().setBackKey(false);
+        ASSERT_TRUE(game->shown("Menu/QuitPanel"));
+        const auto order = eng::ui().drawOrder(game->app);
+        EXPECT_EQ(order.back()->path().rfind("Menu/QuitPanel", 0), 0u) << order.back()->path() << " draws above the prompt";
+        // Yes and No are what a finger on them presses; nothing of the panels beneath can be.
+        for (const char* b : {"Menu/QuitPanel/Yes", "Menu/QuitPanel/No"})
+            EXPECT_EQ(game->hitAt(game->centre(b)).button, &game->button(b)) << b;
+        for (eng::Button* b : uitest::pressable(game->app))
+            EXPECT_EQ(b->gameObject().path().rfind("Menu/QuitPanel/", 0), 0u) << b->gameObject().path() << " can be pressed";
+        game->press("Menu/QuitPanel/No");
+        EXPECT_FALSE(game->shown("Menu/QuitPanel"));
+    }
+}
+
+TEST_F(MenuScene, TheSettingsMarkTheModeAndSchemeInForce) {
+    const std::string S = "Menu/SettingsPanel/";
+    auto marked = [&] {
+        std::vector<std::string> out;
+        for (const char* b : {"Checkpoint", "Challenging", "Free", "Steer", "Tilt", "Touch"}) {
+            const bool frame = game->shown(S + b + "Chosen"), badge = game->shown(S + b + "/Chosen");
+            EXPECT_EQ(frame, badge) << b;
+            if (frame) out.emplace_back(b);
+        }
+        return out;
+    };
+    struct Case {
+        std::vector<std::string> road;  // presses before the settings are opened (again)
+        std::vector<std::string> marks;
+    };
+    const std::vector<Case> cases{
+        {{}, {"Checkpoint"}},  // a fresh run: checkpoint mode, no scheme chosen yet
+        {{"Menu/MainPanel/Settings", S + "Challenging", "Menu/TruckPanel/BackFromCar"}, {"Challenging"}},
+        {{"Menu/MainPanel/Settings", S + "Tilt"}, {"Checkpoint", "Tilt"}},
+        {{"Menu/MainPanel/Settings", S + "Touch", "Menu/MainPanel/Settings", S + "Steer"}, {"Checkpoint", "Steer"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road.empty() ? "fresh" : c.road.back());
+        restart();
+        open();
+        pressAll(c.road);
+        game->press("Menu/MainPanel/Settings");
+        EXPECT_EQ(marked(), c.marks);
+        // A mark never takes a press meant for its button.
+        for (const auto& m : c.marks) EXPECT_EQ(game->hitAt(game->centre(S + m)).button, &game->button(S + m)) << m;
+    }
 }
 
 TEST_F(MenuScene, TheBackKeyDoesNothingOnTheTruckPanel) {

@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "backends/sdl_gl/audio/voice_renderer.hpp"
-#include "engine/platform/log.hpp"
+#include "engine/core/slot_pool.hpp"
+#include "engine/base/log.hpp"
 
 namespace sdlgl {
 
@@ -51,15 +52,11 @@ struct Shared {
 struct VoiceSlot {
     Shared* shared = nullptr;
     int channel = -1;
-    std::uint32_t generation = 0;
-    bool live = false;
     VoiceRenderer renderer;  // under shared->mutex
 };
 
 struct ClipSlot {
     std::unique_ptr<ClipData> data;
-    std::uint32_t generation = 0;
-    bool live = false;
 };
 
 void SDLCALL renderVoice(int, void* stream, int len, void* udata) {
@@ -85,10 +82,9 @@ struct AudioMixer::Impl {
     int allocatedChannels = 0;
     std::vector<std::int16_t> carrierPcm;
     Mix_Chunk* carrier = nullptr;
-    std::vector<ClipSlot> clips;
-    std::vector<std::uint32_t> freeClips;
-    std::vector<std::unique_ptr<VoiceSlot>> voices;
-    std::vector<std::uint32_t> freeVoices;
+    eng::SlotPool<ClipSlot, AudioClipHandle> clips;
+    // Each voice's address is its channel effect's user data, so it stays put when the pool grows.
+    eng::SlotPool<std::unique_ptr<VoiceSlot>, VoiceHandle> voices;
 
     void reportSilent(const std::string& reason) {
         log.infof("audio: no sound device ({}); the game runs silent", reason);
@@ -96,14 +92,11 @@ struct AudioMixer::Impl {
 
     bool openDevice(const AudioMixerOptions& options);
     void closeDevice();
-    bool live(AudioClipHandle h) const {
-        return h && h.index < clips.size() && clips[h.index].live && clips[h.index].generation == h.generation;
-    }
-    ClipSlot* clip(AudioClipHandle h) { return live(h) ? &clips[h.index] : nullptr; }
+    bool live(AudioClipHandle h) const { return clips.valid(h); }
+    ClipSlot* clip(AudioClipHandle h) { return clips.get(h); }
     VoiceSlot* voice(VoiceHandle h) const {
-        if (!h || h.index >= voices.size()) return nullptr;
-        VoiceSlot& v = *voices[h.index];
-        return v.live && v.generation == h.generation ? &v : nullptr;
+        const std::unique_ptr<VoiceSlot>* v = voices.get(h);
+        return v != nullptr ? v->get() : nullptr;
     }
     bool startChannel(VoiceSlot& slot);
 };
@@ -208,19 +201,9 @@ AudioClipHandle AudioMixer::loadClip(std::span<const std::int16_t> samples, int 
     data->rate = sampleRate;
     data->channels = channels;
     if (impl_->open) data->samples.assign(samples.begin(), samples.end());  // silent: nothing will read them
-    std::uint32_t index;
-    if (!impl_->freeClips.empty()) {
-        index = impl_->freeClips.back();
-        impl_->freeClips.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(impl_->clips.size());
-        impl_->clips.emplace_back();
-    }
-    ClipSlot& slot = impl_->clips[index];
-    slot.data = std::move(data);
-    slot.live = true;
-    ++slot.generation;
-    return {index, slot.generation};
+    const AudioClipHandle handle = impl_->clips.acquire();
+    impl_->clips.get(handle)->data = std::move(data);
+    return handle;
 }
 
 void AudioMixer::unloadClip(AudioClipHandle clip) {
@@ -229,37 +212,29 @@ void AudioMixer::unloadClip(AudioClipHandle clip) {
     std::unique_ptr<ClipData> data = std::move(slot->data);
     {
         std::lock_guard lock(impl_->shared.mutex);
-        for (auto& v : impl_->voices) v->renderer.drop(data.get());
+        for (std::uint32_t i = 0; i < impl_->voices.slotCount(); ++i) impl_->voices[i]->renderer.drop(data.get());
     }
-    slot->live = false;
-    impl_->freeClips.push_back(clip.index);
+    impl_->clips.release(clip);
     // `data` is freed here, after no voice can reach it.
 }
 
 bool AudioMixer::valid(AudioClipHandle clip) const { return impl_->live(clip); }
 
 VoiceHandle AudioMixer::createVoice() {
-    std::uint32_t index;
-    if (!impl_->freeVoices.empty()) {
+    const VoiceHandle handle = impl_->voices.acquire();
+    std::unique_ptr<VoiceSlot>& slot = impl_->voices[handle.index];
+    if (slot) {
         // A channel of a destroyed voice keeps running, so it is taken over as it is.
-        index = impl_->freeVoices.back();
-        impl_->freeVoices.pop_back();
-        VoiceSlot& slot = *impl_->voices[index];
         std::lock_guard lock(impl_->shared.mutex);
-        slot.renderer.reset();
+        slot->renderer.reset();
     } else {
-        index = static_cast<std::uint32_t>(impl_->voices.size());
-        auto slot = std::make_unique<VoiceSlot>();
+        slot = std::make_unique<VoiceSlot>();
         slot->shared = &impl_->shared;
-        slot->channel = static_cast<int>(index);
-        impl_->voices.push_back(std::move(slot));
-        if (impl_->open && !impl_->startChannel(*impl_->voices.back()))
-            impl_->log.errorf("audio: no mixer channel for voice {} ({}); it stays silent", index, Mix_GetError());
+        slot->channel = static_cast<int>(handle.index);
+        if (impl_->open && !impl_->startChannel(*slot))
+            impl_->log.errorf("audio: no mixer channel for voice {} ({}); it stays silent", handle.index, Mix_GetError());
     }
-    VoiceSlot& slot = *impl_->voices[index];
-    slot.live = true;
-    ++slot.generation;
-    return {index, slot.generation};
+    return handle;
 }
 
 void AudioMixer::destroyVoice(VoiceHandle voice) {
@@ -269,8 +244,7 @@ void AudioMixer::destroyVoice(VoiceHandle voice) {
         std::lock_guard lock(impl_->shared.mutex);
         slot->renderer.reset();
     }
-    slot->live = false;
-    impl_->freeVoices.push_back(voice.index);
+    impl_->voices.release(voice);
 }
 
 bool AudioMixer::valid(VoiceHandle voice) const { return impl_->voice(voice) != nullptr; }

@@ -93,7 +93,16 @@ void FrameBuilder::buildWorld(eng::Application& app, int width, int height, Draw
     CameraView& v = out.camera;
     const float aspect = height > 0 && width > 0 ? static_cast<float>(width) / static_cast<float>(height) : 16.0f / 9.0f;
     v.view = Mat4::lookAt(eye, eye + rot * eng::Vec3{0, 0, 1}, rot * eng::Vec3{0, 1, 0});
-    v.projection = Mat4::perspective(cam->fieldOfView, aspect, cam->nearClip, cam->farClip);
+    // The field of view is vertical, as on the reference screen; a window narrower than 16:9 (4:3, a
+    // phone held upright) widens it so that it keeps the reference's sideways view: the road's edges and
+    // the showcase's truck stay in the picture.
+    float fov = cam->fieldOfView;
+    constexpr float kReferenceAspect = 16.0f / 9.0f;
+    if (aspect < kReferenceAspect) {
+        const float half = std::tan(fov * 0.5f * eng::kDegToRad) * kReferenceAspect / aspect;
+        fov = std::min(2.0f * std::atan(half) / eng::kDegToRad, 120.0f);
+    }
+    v.projection = Mat4::perspective(fov, aspect, cam->nearClip, cam->farClip);
     v.position = eye;
     v.fogColour = colourOf(look.fogColor);
     v.fogStart = look.fogStart;
@@ -294,8 +303,16 @@ void FrameBuilder::addText(const eng::Text& t, eng::Rect r, std::vector<UiComman
     u.align = t.alignment == eng::TextAlign::Left ? TextAlign::Left
               : t.alignment == eng::TextAlign::Right ? TextAlign::Right
                                                       : TextAlign::Centre;
+    if (fonts_ != nullptr) {
+        const float width = fonts_->measure(u.text, u.size, u.face).width;
+        if (width > r.w + 0.5f && t.shrinkToFit < 1 && width > 0) {
+            // A one-line label drawn smaller rather than broken in the middle of a word.
+            const float floor = std::max(t.shrinkToFit, 0.1f) * u.size;
+            u.size = std::max(floor, u.size * r.w / width * 0.98f);
+        }
+        u.wrap = fonts_->measure(u.text, u.size, u.face).width > r.w + 0.5f;
+    }
     const float line = fonts_ != nullptr ? fonts_->lineHeight(u.face, u.size) : u.size * 1.2f;
-    if (fonts_ != nullptr) u.wrap = fonts_->measure(u.text, u.size, u.face).width > r.w + 0.5f;
     // A box with room for several lines is a column that fills from the top (a typed briefing must not
     // move as it grows); a box for a line or two keeps its text in the middle.
     u.valign = r.h >= 4 * line ? TextVAlign::Top : TextVAlign::Middle;
@@ -340,7 +357,13 @@ void FrameBuilder::buildUi(eng::Application& app, int width, int height, std::ve
             out.push_back(t);
         }
     }
-    if (focus_ != nullptr && focus_->gameObject().activeInHierarchy()) {
+    // The ring only round a button that could be pressed now: one under a panel that covers it takes no
+    // focus, and its ring must not show through that panel.
+    const bool focusReachable = focus_ != nullptr && focus_->gameObject().activeInHierarchy() && ui != nullptr &&
+                                focus_->gameObject().getComponent<eng::UiRect>() != nullptr &&
+                                ui->hitTest(app, focus_->gameObject().getComponent<eng::UiRect>()->screenRect().center())
+                                        .button == focus_;
+    if (focusReachable) {
         const UiPlacement p = placeUiObject(focus_->gameObject());
         const float m = 6;
         const UiRect r{p.rect.x - m, p.rect.y - m, p.rect.w + 2 * m, p.rect.h + 2 * m};

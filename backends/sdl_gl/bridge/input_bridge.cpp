@@ -51,6 +51,10 @@ void InputBridge::openDevices() {
 
 void InputBridge::openController(int index) {
     if (!SDL_IsGameController(index)) return;
+    // A pad present at start-up is announced again by an added event: it is opened once.
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    for (SDL_GameController* c : pads_)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id) return;
     if (SDL_GameController* c = SDL_GameControllerOpen(index)) pads_.push_back(c);
 }
 
@@ -173,11 +177,11 @@ void InputBridge::handle(const SDL_Event& e, eng::Application& app, int w, int h
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
                     padLeft_ = down;
-                    if (down && !isDriving(app)) moveFocus(app, -1, 0);
+                    if (down && !isDriving(app)) sideways(app, -1);
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
                     padRight_ = down;
-                    if (down && !isDriving(app)) moveFocus(app, 1, 0);
+                    if (down && !isDriving(app)) sideways(app, 1);
                     break;
                 case SDL_CONTROLLER_BUTTON_B:
                 case SDL_CONTROLLER_BUTTON_BACK:
@@ -193,6 +197,9 @@ void InputBridge::handle(const SDL_Event& e, eng::Application& app, int w, int h
                     if (down) lane_ = 1;
                     break;
                 default:
+                    if (down)
+                        for (const auto& [button, binding] : options_.padShortcuts)
+                            if (button == e.cbutton.button) shortcutPresses_.push_back(binding);
                     break;
             }
             break;
@@ -231,12 +238,12 @@ void InputBridge::key(const SDL_KeyboardEvent& k, eng::Application& app) {
         case SDL_SCANCODE_LEFT:
         case SDL_SCANCODE_A:
             keys_.left = down;
-            if (navigate && k.keysym.scancode == SDL_SCANCODE_LEFT) moveFocus(app, -1, 0);
+            if (navigate && k.keysym.scancode == SDL_SCANCODE_LEFT) sideways(app, -1);
             break;
         case SDL_SCANCODE_RIGHT:
         case SDL_SCANCODE_D:
             keys_.right = down;
-            if (navigate && k.keysym.scancode == SDL_SCANCODE_RIGHT) moveFocus(app, 1, 0);
+            if (navigate && k.keysym.scancode == SDL_SCANCODE_RIGHT) sideways(app, 1);
             break;
         case SDL_SCANCODE_Q:
             keys_.tiltLeft = down;
@@ -316,6 +323,7 @@ void InputBridge::cycleFocus(eng::Application& app, int step) {
     const long n = static_cast<long>(all.size());
     i = ((i + step) % n + n) % n;
     focus_ = all[static_cast<std::size_t>(i)];
+    focusAt_ = centreOf(*all[static_cast<std::size_t>(i)]);
 }
 
 void InputBridge::moveFocus(eng::Application& app, int dx, int dy) {
@@ -341,7 +349,48 @@ void InputBridge::moveFocus(eng::Application& app, int dx, int dy) {
             bestScore = score;
         }
     }
-    if (best != nullptr) focus_ = best;
+    if (best != nullptr) {
+        focus_ = best;
+        focusAt_ = centreOf(*best);
+    }
+}
+
+void InputBridge::sideways(eng::Application& app, int dx) {
+    if (sideStep) {
+        if (eng::Button* b = sideStep(app, dx)) {
+            const std::vector<eng::Button*> all = reachableButtons(app);
+            if (std::find(all.begin(), all.end(), b) != all.end()) {
+                if (auto* ui = app.system<eng::UiSystem>()) ui->click(centreOf(*b));
+                return;
+            }
+        }
+    }
+    moveFocus(app, dx, 0);
+}
+
+void InputBridge::settleFocus(eng::Application& app) {
+    eng::Button* f = focus_.get();
+    if (f == nullptr) return;
+    const std::vector<eng::Button*> all = reachableButtons(app);
+    if (std::find(all.begin(), all.end(), f) != all.end()) {
+        focusAt_ = centreOf(*f);
+        return;
+    }
+    eng::Button* best = nullptr;
+    float bestDistance = 0;
+    for (eng::Button* b : all) {
+        const eng::Vec2 p = centreOf(*b);
+        const float d = (p.x - focusAt_.x) * (p.x - focusAt_.x) + (p.y - focusAt_.y) * (p.y - focusAt_.y);
+        if (best == nullptr || d < bestDistance) {
+            best = b;
+            bestDistance = d;
+        }
+    }
+    focus_.reset();
+    if (best != nullptr) {
+        focus_ = best;
+        focusAt_ = centreOf(*best);
+    }
 }
 
 void InputBridge::pressFocus(eng::Application& app) {
@@ -383,8 +432,7 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
         focusLost_ = false;
         if (onFocusLost) onFocusLost(app);
     }
-    // A focused button that went (its panel closed) takes the ring with it.
-    if (eng::Button* f = focus_.get(); f != nullptr && !f->isActiveAndEnabled()) focus_.reset();
+    settleFocus(app);
 
     eng::InputSystem::DriveKeys k;
     k.up = keys_.up || padUp_;

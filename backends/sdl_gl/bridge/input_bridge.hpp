@@ -5,14 +5,17 @@
 //                        reference pixels (the window's pixels through the renderer's uiViewport)
 //   arrows, WASD         the driving keys (and, while not driving, moving the keyboard focus)
 //   Escape, Android back, a gamepad's B or Back   the back key, while held
-//   a gamepad            left stick steers, right trigger is the gas, left trigger the brake, the d-pad
-//                        works as the driving keys, the right stick tilts, A presses the focused button
+//   a gamepad            left stick steers by its position, right trigger is the gas and left trigger the
+//                        brake by their travel, the d-pad works as the driving keys, the right stick
+//                        tilts, A presses the focused button, the shoulders change lanes, and its
+//                        shortcut buttons press their bindings as the shortcut keys do
 //   the accelerometer    SDL's sensor where there is one; otherwise Q and E (or the right stick) tilt
 //   Z / X or , / .       press the lane-change buttons, when they are shown and nothing covers them
 //   shortcut keys        press the button of their binding in the same way (the game's: P pauses, C the
 //                        camera)
 //   Tab, Shift+Tab       move the keyboard focus over the buttons that can be pressed now; Enter (or
-//                        Space while not driving) presses the focused one, as a pointer would
+//                        Space while not driving) presses the focused one, as a pointer would; Left and
+//                        Right step a screen's choice where it has one (the truck showcase)
 //   any key, button or touch going down   counts as "any key down" for the frame
 //
 // Events are taken as they come (handle) and given to the engine once a frame, before it runs
@@ -40,6 +43,8 @@ struct InputOptions {
     std::string laneLeftBinding, laneRightBinding;
     // Keys that press the shown button of a binding, as a pointer would.
     std::vector<std::pair<SDL_Scancode, std::string>> shortcuts;
+    // A gamepad's buttons that do the same (the game's: Start pauses, Y the camera).
+    std::vector<std::pair<SDL_GameControllerButton, std::string>> padShortcuts;
     float tiltG = 0.55f;           // how far Q and E (or the stick at its end) tilt, in g
     float tiltPerSecond = 4.0f;    // how fast the emulated tilt follows
     float stickDeadZone = 0.15f;
@@ -65,6 +70,10 @@ public:
     std::function<bool(eng::Application&)> driving;
     // The window lost the focus (called before the next frame, after everything held was let go).
     std::function<void(eng::Application&)> onFocusLost;
+    // While not driving, Left and Right (and the d-pad's) first ask this for a button that steps the
+    // screen's choice that way (-1 left, +1 right), such as the showcase's arrows: a reachable one is
+    // pressed, as a pointer would, and the focus stays where it is. nullptr: they move the focus.
+    std::function<eng::Button*(eng::Application&, int dx)> sideStep;
     // Where a full-screen ad's close button is, when one is up: Enter, Escape or A close it.
     std::function<std::optional<eng::Vec2>(eng::Application&)> adCloseButton;
     // The device's tilt across the screen in g, where the platform reports it outside SDL's sensors (a
@@ -84,6 +93,11 @@ private:
     };
     void key(const SDL_KeyboardEvent& k, eng::Application& app);
     void moveFocus(eng::Application& app, int dx, int dy);
+    // Left or right while not driving: the side step when there is one, else the focus moves.
+    void sideways(eng::Application& app, int dx);
+    // A focused button that cannot be pressed now (gone, or covered by a panel that came up over it)
+    // hands the focus to the reachable button nearest to it, or the ring goes when there is none.
+    void settleFocus(eng::Application& app);
     void cycleFocus(eng::Application& app, int step);
     void pressFocus(eng::Application& app);
     bool pressBinding(eng::Application& app, const std::string& binding);
@@ -102,6 +116,7 @@ private:
     int lane_ = 0;
     std::vector<std::string> shortcutPresses_;  // bindings to press before the next frame
     eng::Ref<eng::Button> focus_;
+    eng::Vec2 focusAt_{};  // where the focused button was, for handing the focus on
     // Gamepad.
     std::vector<SDL_GameController*> pads_;
     float padSteer_ = 0, padGas_ = 0, padBrake_ = 0, padTilt_ = 0;

@@ -11,6 +11,7 @@ void RenderBridge::draw(eng::Application& app) {
     int w = 0, h = 0;
     window_.drawableSize(w, h);
     if (w <= 0 || h <= 0) return;  // minimised: nothing to draw into
+    if (auto* ui = app.system<eng::UiSystem>()) ui->setScreen(eng::UiSystem::screenOfWindow(w, h));
     builder_.build(app, w, h, list_);
     renderer_.drawFrame(list_, w, h);
     ++frames_;

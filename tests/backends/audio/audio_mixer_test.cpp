@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace {
 

@@ -294,6 +294,80 @@ TEST_F(Input, TheKeyboardFocusMovesOverWhatCanBePressedAndEnterPressesIt) {
     EXPECT_EQ(bridge.focus(), nullptr);
 }
 
+TEST_F(Input, OnlyTheTopmostPanelsButtonsKeepTheFocus) {
+    Pressed pressed;
+    eng::GameObject* prompt = nullptr;
+    eng::Button* behind = nullptr;
+    SceneRun run([&](eng::Scene& s) {
+        Buttons b(s, &pressed);
+        behind = &b.add("Settings", 100, 250);
+        b.add("Play", 100, 100);
+        // A prompt over everything: a cover that takes every press, with its own two buttons.
+        prompt = &s.create("Prompt", &b.canvas);
+        prompt->addComponent<eng::UiRect>().stretch();
+        prompt->addComponent<eng::Image>();
+        b.add("No", 700, 300, 100, 100, prompt);
+        b.add("Yes", 400, 300, 100, 100, prompt);
+        prompt->setActive(false);
+    });
+    bridge.driving = [](eng::Application&) { return false; };
+    send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
+    send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
+    ASSERT_EQ(bridge.focus(), behind);
+    prompt->setActive(true);
+    frame(run.app);
+    // The covered button gives the focus up to the nearest one on the prompt.
+    ASSERT_NE(bridge.focus(), nullptr);
+    EXPECT_EQ(bridge.focus()->gameObject().name(), "Yes");
+    for (int i = 0; i < 3; ++i) {
+        send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
+        EXPECT_EQ(bridge.focus()->gameObject().parent(), prompt) << "Tab stays on the prompt";
+    }
+    prompt->setActive(false);
+    frame(run.app);
+    ASSERT_NE(bridge.focus(), nullptr);
+    EXPECT_EQ(bridge.focus()->gameObject().name(), "Settings") << "back to the nearest one beneath";
+    // With nothing left to press, the ring goes.
+    behind->gameObject().parent()->setActive(false);
+    frame(run.app);
+    EXPECT_EQ(bridge.focus(), nullptr);
+    EXPECT_TRUE(pressed.names.empty());
+}
+
+TEST_F(Input, LeftAndRightStepAScreensChoiceAndTheFocusStaysPut) {
+    Pressed pressed;
+    eng::Button *select1 = nullptr, *select2 = nullptr, *arrow = nullptr;
+    SceneRun run([&](eng::Scene& s) {
+        Buttons b(s, &pressed);
+        select1 = &b.add("Select1", 100, 300);
+        select2 = &b.add("Select2", 100, 300);
+        select2->gameObject().setActive(false);
+        arrow = &b.add("Right", 1000, 300);
+        // Like the showcase's arrow: the next choice's button takes the place of this one's.
+        arrow->onClick = [&, l = &pressed] {
+            l->names.push_back("Right");
+            select1->gameObject().setActive(false);
+            select2->gameObject().setActive(true);
+        };
+    });
+    bridge.driving = [](eng::Application&) { return false; };
+    bridge.sideStep = [&](eng::Application&, int dx) { return dx > 0 ? arrow : nullptr; };
+    send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
+    ASSERT_EQ(bridge.focus(), select1);
+    send(run.app, keyEvent(SDL_SCANCODE_RIGHT, true));
+    EXPECT_EQ(bridge.focus(), select1) << "the key pressed the arrow instead of moving the focus";
+    frame(run.app);
+    frame(run.app);
+    EXPECT_EQ(pressed.names, std::vector<std::string>{"Right"});
+    EXPECT_EQ(bridge.focus(), select2) << "the focus stays in its place, on the button now there";
+    // No step that way: Left moves the focus as before (nothing lies to the left here).
+    send(run.app, keyEvent(SDL_SCANCODE_LEFT, true));
+    EXPECT_EQ(bridge.focus(), select2);
+    send(run.app, keyEvent(SDL_SCANCODE_RETURN, true));
+    frame(run.app);
+    EXPECT_EQ(pressed.names, (std::vector<std::string>{"Right", "Select2"}));
+}
+
 TEST_F(Input, LosingTheFocusLetsGoOfEverythingAndTellsTheGame) {
     Pressed pressed;
     int lost = 0;

@@ -1,5 +1,9 @@
-// Scene loads at once and in the background, the object kept alive, scene faults, a second run.
+// Scene loads at once and in the background, the object kept alive, scene faults, a second run, how far
+// a frame moves the clocks.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 #include "engine/core/application.hpp"
 
@@ -184,4 +188,74 @@ TEST(Scenes, ASecondRunStartsWithFreshStaticsAndTimeScale) {
     EXPECT_EQ(Statics::levelNo, 0);
     EXPECT_EQ(second.timeScale(), 1.0f);
     EXPECT_EQ(&Application::current(), &second);
+}
+
+namespace {
+// Requests a load of scene 0 in the third update of the run, once.
+struct Restarter : Component {
+    int* updates;
+    explicit Restarter(int* u) : updates(u) {}
+    void update() override {
+        if (++*updates == 3) app().loadScene(0);
+    }
+};
+}  // namespace
+
+// How far one frame moves the clocks: real time, held to the longest step, and in the first frames
+// after each scene load (the load itself, the first drawing of the scene) to a nominal step.
+TEST(FrameClock, ALongFrameAndTheFramesAfterALoadAdvanceOnlyAShortStep) {
+    struct Case {
+        const char* what;
+        int loadFrames;
+        std::vector<double> real;      // the frames' real seconds, from the start of the first scene
+        std::vector<double> expected;  // how far each moved the scaled clock
+    };
+    const double n = 1.0 / 60;
+    const Case cases[] = {
+        {"frames up to the longest step run in real time", 0, {0.016, 0.05, 0.1}, {0.016, 0.05, 0.1}},
+        {"a stall advances only the longest step", 0, {2.0, 0.3, 0.02}, {0.1, 0.1, 0.02}},
+        {"a backwards or broken frame time advances nothing", 0, {-1.0, std::nan("")}, {0, 0}},
+        {"the first frames of a scene advance a nominal step", 2, {1.5, 0.09, 0.09, 0.4}, {n, n, 0.09, 0.1}},
+        {"short first frames keep their own time", 2, {0.001, 0.004}, {0.001, 0.004}},
+    };
+    for (const Case& c : cases) {
+        AppConfig cfg;
+        cfg.maxFrameDelta = 0.1;
+        cfg.loadFrames = c.loadFrames;
+        cfg.loadFrameDelta = n;
+        Application app(cfg);
+        app.registerScene(0, "Zero", [](Scene&) {});
+        app.start(0);
+        for (std::size_t i = 0; i < c.real.size(); ++i) {
+            const double before = app.time().time;
+            app.frame(c.real[i]);
+            EXPECT_NEAR(app.time().time - before, c.expected[i], 1e-6) << c.what << ", frame " << i;
+        }
+    }
+}
+
+TEST(FrameClock, EveryLoadStartsItsShortFramesAfreshAndTimeScaleStillApplies) {
+    AppConfig cfg;
+    cfg.maxFrameDelta = 0.1;
+    cfg.loadFrames = 2;
+    cfg.loadFrameDelta = 1.0 / 60;
+    Application app(cfg);
+    int updates = 0;
+    app.registerScene(0, "Zero", [&](Scene& s) { s.create("restarter").addComponent<Restarter>(&updates); });
+    app.start(0);
+    app.frame(1.0);
+    app.frame(1.0);
+    // The third frame of the first scene is a play frame: held to the longest step only. Its update
+    // requests the restart, which happens at the end of it.
+    app.frame(1.0);
+    EXPECT_NEAR(app.time().deltaTime, 0.1, 1e-6);
+    ASSERT_EQ(app.sceneLoads(), 2u);
+    app.setTimeScale(0.5f);
+    app.frame(1.0);
+    EXPECT_NEAR(app.time().deltaTime, 0.5 / 60, 1e-6) << "the frame after the reload";
+    app.frame(1.0);
+    EXPECT_NEAR(app.time().deltaTime, 0.5 / 60, 1e-6) << "the first drawing of the reloaded scene";
+    app.frame(1.0);
+    EXPECT_NEAR(app.time().deltaTime, 0.05, 1e-6);
+    EXPECT_NEAR(app.time().unscaledDeltaTime, 0.1, 1e-6);
 }

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -350,6 +352,103 @@ TEST_F(SettingsStoreTest, ADirectoryInPlaceOfTheFileIsKeptAside) {
     EXPECT_TRUE(store.setInt("levels", 3));
     eng::SettingsStore again(dir_, log);
     EXPECT_EQ(again.getInt("levels", 0), 3);
+}
+
+// A FIFO, a socket or a device where the file belongs (a symlink to /dev/null is how some players stop a
+// program from saving): opening must not block, and the entry is neither read, moved nor replaced.
+TEST_F(SettingsStoreTest, ASpecialFileInPlaceOfTheFileIsLeftAloneAndNothingIsSaved) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO"},
+        {"symlink to a fifo",
+         [](const fs::path& p) {
+             ASSERT_EQ(::mkfifo((p.parent_path() / "pipe").c_str(), 0600), 0);
+             fs::create_symlink("pipe", p);
+         },
+         "a FIFO"},
+        {"symlink to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+         "a character device"},
+        {"symlink to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "a character device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = dir_ / "case";
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        const fs::path path = dir / "settings.json";
+        c.make(path);
+        const auto entryBefore = fs::symlink_status(path).type();
+        const auto namesBefore = namesIn(dir);
+
+        // Opened on another thread: a store that blocks in open() on the FIFO is unblocked by a writer
+        // opened here, so that the test fails instead of hanging.
+        eng::Log log;
+        std::unique_ptr<eng::SettingsStore> store;
+        auto opened =
+            std::async(std::launch::async, [&] { store = std::make_unique<eng::SettingsStore>(dir, log); });
+        if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "opening the store blocked on " << c.name;
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            opened.wait();
+        }
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->values().empty());
+        auto errors = errorLines(log);
+        ASSERT_EQ(errors.size(), 1u) << allLines(log);
+        EXPECT_NE(errors[0].find(path.string()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(std::string("is ") + c.kind + ", not a regular file"), std::string::npos)
+            << errors[0];
+        EXPECT_NE(errors[0].find("left as it is"), std::string::npos) << errors[0];
+
+        // The game runs on: a value is kept for the run, the write is refused once, the entry stays.
+        EXPECT_FALSE(store->setInt("levels", 3));
+        EXPECT_FALSE(store->setInt("levels", 4));
+        EXPECT_EQ(store->getInt("levels", 0), 4);
+        EXPECT_FALSE(store->saved());
+        errors = errorLines(log);
+        ASSERT_EQ(errors.size(), 2u) << allLines(log);
+        EXPECT_NE(errors[1].find("cannot save settings"), std::string::npos) << errors[1];
+        EXPECT_NE(errors[1].find(c.kind), std::string::npos) << errors[1];
+        EXPECT_EQ(fs::symlink_status(path).type(), entryBefore);
+        EXPECT_EQ(namesIn(dir), namesBefore);
+
+        // Once the player takes it away, the next write saves everything.
+        fs::remove(path);
+        EXPECT_TRUE(store->setInt("levels", 5));
+        eng::Log later;
+        EXPECT_EQ(eng::SettingsStore(dir, later).getInt("levels", 0), 5);
+    }
+}
+
+// JSON text holds no NUL byte, but the parser takes one for the end of the text: what follows it would be
+// dropped silently by the next write. Such a file is as broken as any other.
+TEST_F(SettingsStoreTest, AFileWithANulByteIsKeptAsideLikeAnyBrokenFile) {
+    const CorruptCase cases[] = {
+        {"after the object", std::string("{\"levels\": 3}\0{\"other\": 4}", 27)},
+        {"at the end", std::string("{\"levels\": 3}\n\0", 15)},
+        {"between entries", std::string("{\"levels\": 3,\n \0\"other\": 4}", 27)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = dir_ / "case";
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        writeFile(dir / "settings.json", c.bytes);
+        eng::Log log;
+        eng::SettingsStore store(dir, log);
+        EXPECT_TRUE(store.values().empty());
+        const auto errors = errorLines(log);
+        ASSERT_EQ(errors.size(), 1u) << allLines(log);
+        EXPECT_NE(errors[0].find("NUL byte"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("settings.json.corrupt"), std::string::npos) << errors[0];
+        EXPECT_EQ(readFile(dir / "settings.json.corrupt"), c.bytes);
+    }
 }
 
 TEST_F(SettingsStoreTest, ATemporaryLeftByAKilledWriterIsRemovedOnlyWhenItsWriterIsGone) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "game/frontend/frontend_rig.hpp"
 
 using rig::kFrame;
@@ -147,4 +150,23 @@ TEST(CrossSceneState, ASecondRunKeepsTheProgressAndNothingElse) {
     for (auto* b : game.menu.levelButtons) open.push_back(b->interactable);
     EXPECT_EQ(open, (std::vector<bool>{true, true, true, true, false, false, false, false, false, false}));
     EXPECT_EQ(writes, 1);
+}
+
+// The one list of the cross-scene state is what snapshots show: each field under the qualified name the
+// scripts use, once, and a new run starts every one of them from its start value.
+TEST(CrossSceneState, TheOneListNamesEveryFieldOnceAsTheScriptsDo) {
+    const std::vector<std::string> expected{
+        "MainMenu.levelNo",     "MainMenu.soundNo",        "MainMenu.controlNo",   "MainMenu.carNumber",
+        "MainMenu.myMode",      "MainMenu.isNext",         "MainMenu.isP1",        "MainMenu.isP2",
+        "MainMenu.isP3",        "PlayerScript.coins",      "PlayerScript.checkPoint", "PlayerScript.timer",
+        "GateOpen.isGate",      "TimerTest.Instance",      "WriteText.stringIndex", "WriteText.isLevel",
+        "AdManager1.instance",  "Loading1.isAds"};
+    std::vector<std::string> names;
+    cross_scene::forEachField([&](const char* name, const auto&) { names.emplace_back(name); });
+    EXPECT_EQ(names, expected);
+
+    eng::Application first;
+    scribbleOnEveryStatic();
+    cross_scene::resetAll();
+    expectStartingValues();
 }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 #include "packages/ads/ad_networks.hpp"
 
 namespace ads_test {

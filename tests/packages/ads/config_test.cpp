@@ -188,6 +188,48 @@ TEST_F(ConfigFile, AFileThatCannotBeReadSaysWhy) {
     }
 }
 
+// The file is read up to a cap, like the level and settings files: /dev/zero or a huge file is an error
+// naming the file, not a run out of memory.
+TEST_F(ConfigFile, AFileLargerThanOneMebibyteIsRefusedByName) {
+    // An object padded with spaces to the given size.
+    const auto padded = [](std::size_t bytes) {
+        std::string text(bytes, ' ');
+        text.front() = '{';
+        text.back() = '}';
+        return text;
+    };
+    const auto big = write(padded((1u << 20) + 1), "big.json");
+    for (const fs::path& path : {big, fs::path("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        try {
+            ads::loadConfig(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const ads::ConfigError& e) {
+            EXPECT_EQ(e.file(), path.string());
+            EXPECT_EQ(e.field(), "");
+            EXPECT_EQ(e.reason(), "is larger than 1 MiB");
+            EXPECT_EQ(std::string(e.what()), "ad config \"" + path.string() + "\": is larger than 1 MiB");
+        }
+    }
+    // Just under the cap is fine.
+    EXPECT_EQ(ads::loadConfig(write(padded(1u << 20), "full.json")), ads::AdConfig{});
+}
+
+// The parser takes a NUL byte for the end of the text and would drop what follows it unseen.
+TEST_F(ConfigFile, ANulByteIsBrokenJsonAndSaysWhere) {
+    for (const std::string& text : {std::string("{\"fillRate\": 0.5}\0{\"seed\": 2}", 29),
+                                   std::string("{\"fillRate\": 0.5,\n\0\"seed\": 2}", 29)}) {
+        try {
+            ads::loadConfig(write(text));
+            ADD_FAILURE() << "accepted";
+        } catch (const ads::ConfigError& e) {
+            EXPECT_EQ(e.field(), "");
+            EXPECT_NE(e.reason().find("is not valid JSON: "), std::string::npos) << e.reason();
+            EXPECT_NE(e.reason().find("NUL byte"), std::string::npos) << e.reason();
+        }
+    }
+}
+
 TEST_F(ConfigFile, AnErrorMessageReadsAsOneLine) {
     try {
         ads::parseConfig("{\"fillRate\": 2}", "settings/ads.json");

@@ -1,7 +1,11 @@
 #pragma once
 // The debug log: plain text lines, errors marked, kept in a bounded ring that tests and snapshots read.
 // Cheap enough for a line every frame: a line reuses the storage of the one it overwrites, and the echo
-// (headless runs print the log) goes through stdio's buffer without a flush per line.
+// (runs print the log) goes through stdio's buffer without a flush per line.
+//
+// What is printed as it comes: error lines to their own stream (standard error), always; info lines to
+// the echo; chatter (a line a frame, start-up readings) only when verbose. Chatter is kept and read
+// back exactly as info is: snapshots and tests see no difference.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,7 +16,7 @@
 
 namespace eng {
 
-enum class LogLevel : std::uint8_t { Info, Error };
+enum class LogLevel : std::uint8_t { Info, Error, Chatter };
 
 struct LogLine {
     std::uint64_t seq = 0;
@@ -26,9 +30,14 @@ public:
 
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }
+    void chatter(std::string_view text) { write(LogLevel::Chatter, text); }
     template <class... A>
     void infof(fmt::format_string<A...> f, A&&... a) {
         format(LogLevel::Info, f, std::forward<A>(a)...);
+    }
+    template <class... A>
+    void chatterf(fmt::format_string<A...> f, A&&... a) {
+        format(LogLevel::Chatter, f, std::forward<A>(a)...);
     }
     template <class... A>
     void errorf(fmt::format_string<A...> f, A&&... a) {
@@ -45,8 +54,11 @@ public:
     std::uint64_t errorCount() const { return errors_; }
     std::size_t capacity() const { return ring_.size(); }
 
-    // Lines are also printed to this stream as they come (nullptr: not printed).
+    // Info lines (and chatter, when verbose) are also printed to this stream as they come, error lines
+    // to errors (nullptr: not printed).
     void setEcho(std::FILE* out) { echo_ = out; }
+    void setErrorEcho(std::FILE* errors) { errorEcho_ = errors; }
+    void setVerbose(bool on) { verbose_ = on; }
 
     // "error: " before an error line, nothing before an info line: how the log prints a line.
     static std::string render(const LogLine& line);
@@ -63,6 +75,8 @@ private:
     std::uint64_t next_ = 0;
     std::uint64_t errors_ = 0;
     std::FILE* echo_ = nullptr;
+    std::FILE* errorEcho_ = nullptr;
+    bool verbose_ = false;
     std::string scratch_;
 };
 

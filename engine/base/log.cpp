@@ -1,4 +1,4 @@
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace eng {
 
@@ -10,10 +10,11 @@ void Log::write(LogLevel level, std::string_view text) {
     slot.level = level;
     slot.text.assign(text.data(), text.size());
     if (level == LogLevel::Error) ++errors_;
-    if (echo_ != nullptr) {
-        if (level == LogLevel::Error) std::fputs("error: ", echo_);
-        std::fwrite(text.data(), 1, text.size(), echo_);
-        std::fputc('\n', echo_);
+    std::FILE* out = level == LogLevel::Error ? errorEcho_ : (level == LogLevel::Info || verbose_ ? echo_ : nullptr);
+    if (out != nullptr) {
+        if (level == LogLevel::Error) std::fputs("error: ", out);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fputc('\n', out);
     }
 }
 

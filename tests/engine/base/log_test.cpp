@@ -1,4 +1,4 @@
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,143 @@
+#include "app/input_recorder.hpp"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace hr {
+
+namespace {
+
+// The shortest text that reads back as the same double; a float goes through its exact double value,
+// so that parsing the text and narrowing it gives the float back.
+std::string num(double v) { return fmt::format("{}", v == 0 ? 0.0 : v); }
+std::string num(float v) { return num(static_cast<double>(v)); }
+
+constexpr double kFixedFrame = 1.0 / 60.0;
+
+}  // namespace
+
+InputRecorder::~InputRecorder() {
+    std::string ignored;
+    finish(ignored);
+}
+
+bool InputRecorder::open(const std::string& path, std::string& error) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    path_ = path;
+    return true;
+}
+
+InputRecorder::Held InputRecorder::heldOf(const eng::InputSystem& in) {
+    Held h;
+    h.keys = in.driveKeys();
+    h.pad = in.gamepad();
+    h.drive = in.drive();
+    h.back = in.backKey();
+    h.pointerHeld = in.pointerHeld();
+    h.pointer = in.pointer();
+    h.accel = in.acceleration();
+    return h;
+}
+
+void InputRecorder::begin(eng::Application& app, int level, int truck, std::uint32_t adCloseFrames) {
+    app_ = &app;
+    line("# A run of the game as it was played, recorded by haulroad --record.");
+    line("# Replay it with: haulroad --scenario FILE --data-dir DIR (a store like the one it was played on).");
+    line(fmt::format("adclose {}", adCloseFrames));
+    if (level > 0) line(fmt::format("level {} {}", level, truck));
+    last_ = heldOf(eng::input());
+    eng::ui().setListener([this](eng::UiSystem::PointerEvent e, eng::Vec2 p) {
+        // What the frame itself does (an ad taking the press) happens again when it is replayed.
+        if (app_ == nullptr || app_->inFrame()) return;
+        switch (e) {
+            case eng::UiSystem::PointerEvent::Down:
+                pending_.push_back(fmt::format("pointer down {} {}", num(p.x), num(p.y)));
+                break;
+            case eng::UiSystem::PointerEvent::Up:
+                pending_.push_back(fmt::format("pointer up {} {}", num(p.x), num(p.y)));
+                break;
+            case eng::UiSystem::PointerEvent::Cancel:
+                pending_.push_back("cancelpress");
+                break;
+        }
+    });
+}
+
+void InputRecorder::focusLost() { pending_.push_back("focuslost"); }
+
+void InputRecorder::line(const std::string& s) {
+    if (file_ == nullptr || failed_) return;
+    if (std::fputs(s.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF) failed_ = true;
+}
+
+void InputRecorder::flushFixed() {
+    if (fixedRun_ > 0) line(fmt::format("frames {}", fixedRun_));
+    fixedRun_ = 0;
+}
+
+void InputRecorder::beforeFrame(eng::Application& app, double dt) {
+    (void)app;
+    const eng::InputSystem& in = eng::input();
+    const Held now = heldOf(in);
+    std::vector<std::string> steps = std::move(pending_);
+    pending_.clear();
+    if (!(now.keys == last_.keys))
+        steps.push_back(fmt::format("keys {} {} {} {}", int(now.keys.up), int(now.keys.down), int(now.keys.left),
+                                    int(now.keys.right)));
+    if (!(now.pad == last_.pad))
+        steps.push_back(fmt::format("pad {} {} {}", num(now.pad.throttle), num(now.pad.steer), num(now.pad.brake)));
+    if (!(now.drive == last_.drive))
+        steps.push_back(
+            fmt::format("drive {} {} {}", num(now.drive.throttle), num(now.drive.steer), num(now.drive.brake)));
+    if (now.back != last_.back) steps.push_back(fmt::format("backkey {}", int(now.back)));
+    if (now.accel.x != last_.accel.x || now.accel.y != last_.accel.y || now.accel.z != last_.accel.z)
+        steps.push_back(fmt::format("accel {} {} {}", num(now.accel.x), num(now.accel.y), num(now.accel.z)));
+    if (now.pointerHeld != last_.pointerHeld || now.pointer.x != last_.pointer.x || now.pointer.y != last_.pointer.y)
+        steps.push_back(fmt::format("pointer {} {} {}", now.pointerHeld ? "held" : "free", num(now.pointer.x),
+                                    num(now.pointer.y)));
+    if (in.anyKeyDown()) steps.push_back("keydown");
+    if (in.laneKey() != 0) steps.push_back(fmt::format("lanekey {}", in.laneKey()));
+
+    if (!steps.empty()) flushFixed();
+    for (const std::string& s : steps) line(s);
+    if (dt == kFixedFrame) {
+        ++fixedRun_;
+    } else {
+        flushFixed();
+        line(fmt::format("frame {}", num(dt)));
+    }
+    ++frames_;
+}
+
+void InputRecorder::afterFrame(eng::Application&) {
+    last_ = heldOf(eng::input());
+    // A second's worth of frames at most is lost should the run end without a goodbye.
+    if (file_ != nullptr && frames_ % 60 == 0) std::fflush(file_);
+}
+
+void InputRecorder::end(const std::string& snapshot) {
+    flushFixed();
+    line("dump");
+    line("# the window's run ended with: " + snapshot);
+}
+
+bool InputRecorder::finish(std::string& error) {
+    if (file_ == nullptr) return !failed_;
+    flushFixed();
+    app_ = nullptr;  // the listener stays with the application, and hears nothing more
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (failed_ || !closed) {
+        error = fmt::format("cannot write the recording '{}': {}", path_, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hr

@@ -1,0 +1,142 @@
+#include "app/scenario/recorded_steps.hpp"
+
+#include <memory>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "app/focus_pause.hpp"
+#include "app/level_run.hpp"
+#include "engine/engine.hpp"
+#include "packages/ads/ads_system.hpp"
+
+namespace hr::scenario {
+
+namespace {
+
+// A pointer may be dragged beyond the window's edges; further than this is no pointer of a screen.
+constexpr double kPointerReach = 100'000;
+// The engine cuts a longer frame to a third of a second; a recording keeps what the window measured.
+constexpr double kLongestFrame = 60;
+
+float f(const Step& s, std::size_t i) { return static_cast<float>(s.number(i)); }
+
+}  // namespace
+
+void addRecordedSteps(Extensions& ext) {
+    using A = Arg;
+    StepTable& t = ext.steps();
+    t.define({"frame",
+              {A::number("S", 0, kLongestFrame)},
+              "runs one frame whose real time was S seconds, as a window measured it",
+              [](Runner& r, const Step& s) { r.runFrame(s.number(0)); },
+              {}});
+    t.define({"pointer",
+              {A::choice("WHAT", {"down", "up", "held", "free"}), A::number("X", -kPointerReach, kPointerReach),
+               A::number("Y", -kPointerReach, kPointerReach)},
+              "a pointer goes down or up at X, Y for the UI (down, up), or is held or free there for dragging "
+              "(held, free)",
+              [](Runner&, const Step& s) {
+                  const eng::Vec2 p{f(s, 1), f(s, 2)};
+                  const std::string& w = s.arg(0);
+                  if (w == "down") {
+                      eng::ui().pointerDown(p);
+                  } else if (w == "up") {
+                      eng::ui().pointerUp(p);
+                  } else {
+                      eng::input().setPointer(p);
+                      eng::input().setPointerHeld(w == "held");
+                  }
+              },
+              {}});
+    t.define({"cancelpress",
+              {},
+              "the press in progress is let go without pressing its button",
+              [](Runner&, const Step&) { eng::ui().cancelPress(); },
+              {}});
+    t.define({"keys",
+              {A::integer("UP", 0, 1), A::integer("DOWN", 0, 1), A::integer("LEFT", 0, 1), A::integer("RIGHT", 0, 1)},
+              "the driving keys held (1) or not (0), until changed",
+              [](Runner&, const Step& s) {
+                  eng::InputSystem::DriveKeys k;
+                  k.up = s.integer(0) != 0;
+                  k.down = s.integer(1) != 0;
+                  k.left = s.integer(2) != 0;
+                  k.right = s.integer(3) != 0;
+                  eng::input().setDriveKeys(k);
+              },
+              {}});
+    t.define({"pad",
+              {A::number("THROTTLE", -1, 1), A::number("STEER", -1, 1), A::number("BRAKE", -1, 1)},
+              "a gamepad's driving, held until changed",
+              [](Runner&, const Step& s) { eng::input().setGamepad({f(s, 0), f(s, 1), f(s, 2)}); },
+              {}});
+    t.define({"accel",
+              {A::number("X", -16, 16), A::number("Y", -16, 16), A::number("Z", -16, 16)},
+              "the accelerometer in g, held until changed",
+              [](Runner&, const Step& s) { eng::input().setAcceleration({f(s, 0), f(s, 1), f(s, 2)}); },
+              {}});
+    t.define({"backkey",
+              {A::integer("HELD", 0, 1)},
+              "the back key held (1) or not (0), until changed",
+              [](Runner&, const Step& s) { eng::input().setBackKey(s.integer(0) != 0); },
+              {}});
+    t.define({"keydown",
+              {},
+              "some key, button or touch goes down in the next frame",
+              [](Runner&, const Step&) { eng::input().keyDown(); },
+              {}});
+    t.define({"lanekey",
+              {A::integer("DIR", -1, 1)},
+              "a lane key goes down in the next frame (-1 left, 1 right)",
+              [](Runner&, const Step& s) { eng::input().setLaneKey(static_cast<int>(s.integer(0))); },
+              {}});
+    t.define({"focuslost",
+              {},
+              "the window loses the focus: a level whose time runs pauses, without an interstitial",
+              [](Runner& r, const Step&) { pauseForFocusLoss(r.app()); },
+              {}});
+
+    // How full-screen ads close: by themselves after N frames, or (0) only by their close button, as in
+    // a window. It holds for the rest of the scenario, new runs included.
+    auto closeAfter = std::make_shared<std::optional<long>>();
+    auto applyClose = [closeAfter](eng::Application& app) {
+        if (!*closeAfter) return;
+        if (auto* a = app.system<ads::AdsSystem>()) a->networks().setCloseAfterFrames(static_cast<std::uint32_t>(**closeAfter));
+    };
+    t.define({"adclose",
+              {A::integer("N", 0, 1'000'000)},
+              "full-screen ads close by themselves after N frames; 0: only by their close button",
+              [closeAfter, applyClose](Runner& r, const Step& s) {
+                  *closeAfter = s.integer(0);
+                  applyClose(r.app());
+              },
+              {}});
+    ext.onNewRun(applyClose);
+
+    // Straight into a level, as --level N --truck T does, with its result line when it ends. It belongs
+    // to the run the step started; a later `newrun` ends it.
+    struct Watch {
+        std::optional<LevelResult> result;
+        int run = 0;
+    };
+    auto watch = std::make_shared<Watch>();
+    t.define({"level",
+              {A::integer("N", 1, 10), A::integer("T", 1, 3)},
+              "a new run that starts straight in level N with truck T, as --level does; prints the level's "
+              "result line when it ends",
+              [watch](Runner& r, const Step& s) {
+                  const int level = static_cast<int>(s.integer(0)), truck = static_cast<int>(s.integer(1));
+                  watch->result.emplace(level);
+                  r.newRun([&](eng::Application& app) { startRun(app, level, truck, *watch->result); });
+                  watch->run = r.runNumber();
+                  r.note(s, fmt::format("level: run {} starts in level {}", r.runNumber(), level));
+              },
+              {}});
+    ext.afterFrame([watch](Runner& r) {
+        if (!watch->result || watch->run != r.runNumber()) return;
+        if (auto line = watch->result->check(r.app())) r.say(*line);
+    });
+}
+
+}  // namespace hr::scenario

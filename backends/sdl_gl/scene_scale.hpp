@@ -1,0 +1,41 @@
+#pragma once
+// Chooses the 3D scene's resolution scale (Renderer::setSceneScale) from the measured frame times, so a
+// renderer bound by the pixels it shades holds the frame budget: lower when frames run over it, higher
+// again when there is room. Decisions are taken on the median of a window of frames, so a single slow
+// frame (a scene load) moves nothing; a held scale below the top is tried one step higher now and then,
+// because under vsync a frame never looks faster than the budget.
+#include <cstddef>
+#include <vector>
+
+namespace sdlgl {
+
+struct SceneScaleOptions {
+    float minScale = 0.5f;  // the lowest the scene may go (a fraction of the window's width and height)
+    float maxScale = 1.0f;
+    double budgetSeconds = 1.0 / 60.0;
+    int windowFrames = 15;     // frames a decision looks at
+    double probeSeconds = 4;   // a held scale below the top is tried one step higher this often
+};
+
+class SceneScaleGovernor {
+public:
+    explicit SceneScaleGovernor(SceneScaleOptions options = {}, float start = 1.0f);
+
+    // One frame took `seconds` (start to presented); returns the scale for the next frame.
+    float frame(double seconds);
+    float scale() const { return scale_; }
+
+    static constexpr float kStep = 1.0f / 16.0f;  // scales are whole sixteenths: stable sizes, few changes
+
+private:
+    float clampScale(float s) const;
+
+    SceneScaleOptions o_;
+    float scale_;
+    std::vector<double> window_;
+    double sinceChange_ = 0;
+    bool probing_ = false;      // the last change was a try one step up
+    double probeWait_ = 0;      // grows each time a try fails, so a scale that cannot hold is not retried every few seconds
+};
+
+}  // namespace sdlgl

@@ -1,0 +1,2 @@
+#include "packages/roads/road.hpp"
+#include "engine/engine.hpp"

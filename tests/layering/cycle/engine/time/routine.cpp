@@ -1,0 +1,2 @@
+#include "engine/time/routine.hpp"
+#include "engine/core/application.hpp"

@@ -1,0 +1,1 @@
+#include "app/exe_fixture.hpp"

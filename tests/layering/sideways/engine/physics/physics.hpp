@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/core/application.hpp"
+#include "engine/audio/audio.hpp"

@@ -1,0 +1,2 @@
+#include "game/level/pause.hpp"
+#include <SDL.h>
