@@ -45,11 +45,11 @@ InputRecorder::Held InputRecorder::heldOf(const eng::InputSystem& in) {
     return h;
 }
 
-void InputRecorder::begin(eng::Application& app, int level, int truck, std::uint32_t adCloseFrames) {
+void InputRecorder::begin(eng::Application& app, int level, int truck) {
     app_ = &app;
     line("# A run of the game as it was played, recorded by haulroad --record.");
     line("# Replay it with: haulroad --scenario FILE --data-dir DIR (a store like the one it was played on).");
-    line(fmt::format("adclose {}", adCloseFrames));
+    line("window");
     if (level > 0) line(fmt::format("level {} {}", level, truck));
     last_ = heldOf(eng::input());
     eng::ui().setListener([this](eng::UiSystem::PointerEvent e, eng::Vec2 p) {
@@ -101,7 +101,7 @@ void InputRecorder::beforeFrame(eng::Application& app, double dt) {
     if (now.pointerHeld != last_.pointerHeld || now.pointer.x != last_.pointer.x || now.pointer.y != last_.pointer.y)
         steps.push_back(fmt::format("pointer {} {} {}", now.pointerHeld ? "held" : "free", num(now.pointer.x),
                                     num(now.pointer.y)));
-    if (in.anyKeyDown()) steps.push_back("keydown");
+    if (in.anyKeyDown()) steps.push_back("anykey");
     if (in.laneKey() != 0) steps.push_back(fmt::format("lanekey {}", in.laneKey()));
 
     if (!steps.empty()) flushFixed();

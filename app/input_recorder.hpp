@@ -26,9 +26,9 @@ public:
 
     // Creates (or empties) the file; false with the system's reason.
     bool open(const std::string& path, std::string& error);
-    // The header: how full-screen ads close in this run, and the level the run went straight into
-    // (0: from the splash). Starts listening to the application's pointer events.
-    void begin(eng::Application& app, int level, int truck, std::uint32_t adCloseFrames);
+    // The header: a run played as a window plays it, and the level it went straight into (0: from the
+    // splash). Starts listening to the application's pointer events.
+    void begin(eng::Application& app, int level, int truck);
     // The window lost the focus (the pause it makes is a step of its own).
     void focusLost();
     // Just before app.frame(dt).

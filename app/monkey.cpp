@@ -59,19 +59,13 @@ int runMonkey(const MonkeyOptions& o) {
     // Without --data-dir a fresh folder of this run's own, removed at the end: two runs of one seed at once
     // must not share (and delete) each other's store.
     std::optional<TempDir> ownDir;
-    std::string dir = o.dataDir;
-    if (dir.empty()) {
-        ownDir.emplace("haulroad-monkey-");
-        if (!ownDir->ok()) {
-            std::fprintf(stderr, "haulroad: the settings store: %s\n", ownDir->error().c_str());
-            return 1;
-        }
-        dir = ownDir->path().string();
-    }
-    eng::Log storeLog;
-    storeLog.setEcho(stderr);  // a file kept aside or a failed write is said; standard output is the monkey's
     std::string error;
-    auto store = openStore(dir, storeLog, error);
+    const std::string dir = givenOrFreshDir(o.dataDir, "haulroad-monkey-", ownDir, error);
+    eng::Log storeLog;
+    // A file kept aside or a failed write is said; standard output is the monkey's own.
+    storeLog.setEcho(stderr);
+    storeLog.setErrorEcho(stderr);
+    auto store = dir.empty() ? nullptr : openStore(dir, storeLog, error);
     if (!store) {
         std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
         return 1;

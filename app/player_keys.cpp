@@ -31,6 +31,7 @@ std::optional<PlayerKey> playerKeyByName(std::string_view name) {
 }
 
 void PlayerKeys::down(PlayerKey k) {
+    used_ = true;
     if (held_[index(k)]) return;  // a repeat
     held_[index(k)] = true;
     fresh_.push_back(k);
@@ -60,7 +61,7 @@ std::optional<std::string> pressReachableBinding(eng::Application& app, std::str
 std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double dt) {
     std::vector<std::string> notes;
     eng::InputSystem* in = app.system<eng::InputSystem>();
-    if (in == nullptr) return notes;
+    if (in == nullptr || !used_) return notes;
     auto h = [&](PlayerKey a, PlayerKey b) { return held(a) || held(b); };
     eng::InputSystem::DriveKeys k;
     k.up = h(PlayerKey::Up, PlayerKey::W);
@@ -68,7 +69,11 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
     k.left = h(PlayerKey::Left, PlayerKey::A);
     k.right = h(PlayerKey::Right, PlayerKey::D);
     in->setDriveKeys(k);
-    in->setBackKey(held(PlayerKey::Escape));
+    // Only a change of Escape is written, so a scenario's `back N` holds the back key undisturbed.
+    if (held(PlayerKey::Escape) != backHeld_) {
+        backHeld_ = held(PlayerKey::Escape);
+        in->setBackKey(backHeld_);
+    }
 
     for (PlayerKey f : fresh_) {
         in->keyDown();

@@ -42,8 +42,11 @@ class PlayerKeys {
     static std::size_t index(PlayerKey k) { return static_cast<std::size_t>(k); }
     std::array<bool, static_cast<std::size_t>(PlayerKey::Count)> held_{};
     std::vector<PlayerKey> fresh_;  // went down since the last frame
+    bool backHeld_ = false;
     float tilt_ = 0;
     bool touchedTilt_ = false;  // leave the accelerometer alone until a tilt key is used
+    // Leave the keys' inputs alone until a key is pressed here: a recorded run sets them itself.
+    bool used_ = false;
 };
 
 // The first shown, pressable button with this binding whose centre is not covered, pressed as a pointer

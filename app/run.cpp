@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/autopilot.hpp"
+#include "app/human_driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/level_run.hpp"
 #include "app/monkey.hpp"
@@ -49,6 +50,7 @@ struct Options {
     int level = 0;
     int truck = 1;
     bool autopilot = false;
+    bool human = false;
     bool stats = false;
     std::string config;
     bool monkey = false;
@@ -122,12 +124,14 @@ int runHeadless(const Options& o) {
     RunStats stats;
     LevelResult result(o.level);
     Autopilot pilot;
+    HumanDriver human;
     startRun(app, o.level, o.truck, result);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
     for (long i = 0; (o.frames < 0 || i < o.frames) && !app.quitRequested(); ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         if (o.autopilot) pilot.beforeFrame(app);
+        if (o.human) human.beforeFrame(app);
         app.frame(o.frameTime);
         stats.frame(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         if (i == 0)
@@ -140,7 +144,7 @@ int runHeadless(const Options& o) {
         if (o.level > 0) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
-                if (o.autopilot) break;  // the drive is over
+                if (o.autopilot || o.human) break;  // the drive is over
             }
         }
     }
@@ -149,7 +153,7 @@ int runHeadless(const Options& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && o.autopilot) return result.completed() ? 0 : 3;
+    if (o.level > 0 && (o.autopilot || o.human)) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 
@@ -166,18 +170,10 @@ int runScenarioFile(const Options& o) {
     // A scenario never touches the player's store: without --data-dir its settings live in a folder of its
     // own, shared by its runs and removed at the end.
     std::optional<TempDir> ownDir;
-    std::string dataDir = o.dataDir;
-    if (dataDir.empty()) {
-        ownDir.emplace("haulroad-scenario-");
-        if (!ownDir->ok()) {
-            std::fprintf(stderr, "haulroad: the settings store: %s\n", ownDir->error().c_str());
-            return 1;
-        }
-        dataDir = ownDir->path().string();
-    }
-    eng::Log storeLog;
     std::string storeError;
-    auto store = openStore(dataDir, storeLog, storeError);
+    const std::string dataDir = givenOrFreshDir(o.dataDir, "haulroad-scenario-", ownDir, storeError);
+    eng::Log storeLog;
+    auto store = dataDir.empty() ? nullptr : openStore(dataDir, storeLog, storeError);
     if (!store) {
         std::fprintf(stderr, "haulroad: the settings store: %s\n", storeError.c_str());
         return 1;
@@ -269,7 +265,12 @@ int runMain(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(1, 10));
     cli.add_option("--truck", o.truck, "with --level: the truck, 1 to 3")->type_name("T")->check(CLI::Range(1, 3));
-    cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
+    auto* pilotFlag =
+        cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
+    cli.add_flag("--human", o.human,
+                 "the human-model driver drives (what is on screen, ten decisions a second, 200 ms to react, the "
+                 "digital keys only); with --level the run ends with the level")
+        ->excludes(pilotFlag);
     cli.add_flag("--verbose", o.verbose,
                  "prints every line of the game's log, the per-frame ones too (a normal run prints its "
                  "errors on standard error and the other lines, but for the per-frame ones, on standard "
@@ -361,6 +362,7 @@ int runMain(int argc, char** argv) {
         w.level = o.level;
         w.truck = o.truck;
         w.autopilot = o.autopilot;
+        w.human = o.human;
         w.stats = o.stats;
         w.screenshot = o.screenshot;
         w.vsync = !o.noVsync;
@@ -402,7 +404,7 @@ int runMain(int argc, char** argv) {
     }
     // A headless run without an end of its own stops after ten seconds of frames; a level driven by the
     // autopilot ends with the level.
-    if (o.headless && o.frames < 0 && !(o.level > 0 && o.autopilot)) o.frames = 600;
+    if (o.headless && o.frames < 0 && !(o.level > 0 && (o.autopilot || o.human))) o.frames = 600;
     return runHeadless(o);
 }
 

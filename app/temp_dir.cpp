@@ -26,4 +26,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);  // the run is over; a folder that will not go is left, harmlessly
 }
 
+std::string givenOrFreshDir(const std::string& given, std::string_view prefix, std::optional<TempDir>& own,
+                            std::string& error) {
+    if (!given.empty()) return given;
+    own.emplace(prefix);
+    error = own->error();
+    return own->path().string();
+}
+
 }  // namespace hr

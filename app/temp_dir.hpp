@@ -3,6 +3,7 @@
 // system's temporary directory ($TMPDIR, else /tmp) and removed with everything in it when the object goes,
 // so that runs never share a folder nor leave one behind.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,10 @@ private:
     std::filesystem::path path_;
     std::string error_;
 };
+
+// The data directory a run was given, or when none was, a fresh TempDir held in `own`. Empty, with the
+// reason in error, when the folder could not be made.
+std::string givenOrFreshDir(const std::string& given, std::string_view prefix, std::optional<TempDir>& own,
+                            std::string& error);
 
 }  // namespace hr

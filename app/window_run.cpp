@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/autopilot.hpp"
+#include "app/human_driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/input_recorder.hpp"
 #include "app/scenario/game_extensions.hpp"
@@ -184,14 +185,6 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
 
 }  // namespace
 
-eng::AppConfig windowedConfig() {
-    eng::AppConfig c;
-    c.maxFrameDelta = 0.1;
-    c.loadFrames = 2;
-    c.loadFrameDelta = 1.0 / 60.0;
-    return c;
-}
-
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
     // Before anything else, so that a recording that cannot be written stops the run at once; it outlives
@@ -207,6 +200,7 @@ int runWindowed(const WindowRunOptions& o) {
 
     // What takes a while and needs no window: the fonts, the art and the sounds, each on a thread.
     sdlgl::RendererOptions ro;
+    ro.sceneProgramsLater = true;  // the splash first; the 3D programs right after its first frame
     auto fonts = inBackground([files = ro.fonts] {
         std::string ignored;  // a failure is baked again, and reported, by Renderer::create
         return sdlgl::FontAtlas::bake(files, ignored);
@@ -311,8 +305,9 @@ int runWindowed(const WindowRunOptions& o) {
     RunStats stats;
     LevelResult result(o.level);
     Autopilot pilot;
+    HumanDriver human;
     startRun(app, o.level, o.truck, result);
-    if (!o.record.empty()) recorder.begin(app, o.level, o.truck, 0);
+    if (!o.record.empty()) recorder.begin(app, o.level, o.truck);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
 
@@ -354,6 +349,7 @@ int runWindowed(const WindowRunOptions& o) {
         input.beforeFrame(app, dt);
         bridge.builder().setFocus(input.focus());
         if (o.autopilot) pilot.beforeFrame(app);
+        if (o.human) human.beforeFrame(app);  // after the window's keys: its own keys are what count
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
         if (lastShot || shotNow) bridge.requestCapture();
         // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig);
@@ -387,6 +383,10 @@ int runWindowed(const WindowRunOptions& o) {
             lowestScale = std::min(lowestScale, renderer->sceneScale());
         }
 
+        if (frame == 0 && !renderer->finishSetup(error)) {
+            std::fprintf(stderr, "haulroad: cannot draw in the window: %s\n", error.c_str());
+            return 1;
+        }
         if (!mixer) {
             quietAlsa();
             mixer = std::make_unique<sdlgl::AudioMixer>(app.log());
@@ -409,7 +409,7 @@ int runWindowed(const WindowRunOptions& o) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
                 std::fflush(stdout);
-                if (o.autopilot) afterResult = 0;
+                if (o.autopilot || o.human) afterResult = 0;
             }
         }
         // The demo shows its result panel for a moment, then ends.
@@ -443,8 +443,8 @@ int runWindowed(const WindowRunOptions& o) {
     if (!o.record.empty()) {
         scenario::LogTail tail;
         const scenario::Extensions ext = scenario::gameExtensions();
-        recorder.end(scenario::takeSnapshot(app, 1, ext.contributors(), tail).dump(-1, ' ', false,
-                                                                                 scenario::Json::error_handler_t::replace));
+        recorder.end(scenario::takeSnapshot(app, 1, ext.contributors(), tail)
+                         .dump(-1, ' ', false, scenario::Json::error_handler_t::replace));
         std::string why;
         if (!recorder.finish(why)) {
             std::fprintf(stderr, "haulroad: %s\n", why.c_str());
@@ -468,7 +468,7 @@ int runWindowed(const WindowRunOptions& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && o.autopilot) return result.completed() ? 0 : 3;
+    if (o.level > 0 && (o.autopilot || o.human)) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 

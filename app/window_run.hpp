@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/focus_pause.hpp"
+#include "app/windowed_play.hpp"
 #include "engine/engine.hpp"
 
 namespace hr {
@@ -18,6 +18,7 @@ struct WindowRunOptions {
     int level = 0;           // straight into this level (0: from the splash)
     int truck = 1;
     bool autopilot = false;  // the autopilot drives (the demo); with a level the run ends with it
+    bool human = false;      // the human-model driver drives, on the digital keys; with a level likewise
     bool stats = false;      // figures at exit instead of the log
     bool verbose = false;    // the log's per-frame lines printed too
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
@@ -38,17 +39,8 @@ struct WindowRunOptions {
     std::string record;
 };
 
-// The clocks of a windowed run, which advance by real frame times: one frame advances the game at most a
-// tenth of a second, which keeps real time down to ten frames a second, costs the countdown at most that
-// for any hitch, and holds a frame to five physics steps, so one slow frame does not make the next one
-// slower; the first two frames of each scene (the load, then the first drawing of its art) advance a
-// nominal sixtieth each, so a level, restarted or not, starts its countdown at its full limit.
-eng::AppConfig windowedConfig();
-
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
 // was completed and 3 when it failed; 1 when the window or the game cannot start.
 int runWindowed(const WindowRunOptions& options);
-
-
 
 }  // namespace hr

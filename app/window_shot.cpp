@@ -13,6 +13,7 @@ WindowShot::~WindowShot() = default;
 bool WindowShot::take(eng::Application& app, const std::string& png, std::string& error) {
     sdlgl::WindowOptions wo;
     wo.hidden = true;
+    wo.fitDisplay = false;  // the reference size, whatever the display
     wo.vsync = false;
     wo.msaaSamples = 0;
     wo.fitDisplay = false;  // a scenario's picture is the reference size on any display

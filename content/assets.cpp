@@ -14,7 +14,8 @@ const char* const kMeshNames[] = {"truck.red", "truck.yellow", "truck.blue", "tr
                                   "tree.broadleaf", "tree.acacia", "stone.0", "stone.1", "stone.2", "coin",
                                   "checkpoint", "gate.posts", "gate.boom", "barrel", "crate", "log", "mine",
                                   "timer", "sky"};
-const char* const kImageNames[] = {"sand", "grass", "rock", "snow", "ice", "road.asphalt", "road.ice", "bark",
+const char* const kImageNames[] = {"sand", "grass", "rock", "snow", "ice", "road.asphalt", "road.ice",
+                                   "road.asphalt.bare", "road.ice.bare", "bark",
                                    "leaves.grassy", "leaves.ice", "leaves.desert", "tree.grassy", "tree.ice",
                                    "tree.desert", "water", "white", "ui.card", "ui.button", "ui.circle", "ui.ring",
                                    "ui.lock", "ui.spinner"};

@@ -37,6 +37,6 @@ void generateAssetData(bool on);
 constexpr std::uint32_t kArtSeed = 20261223;
 // Every mesh and image name of the set (a test keeps them in step with the generators).
 extern const char* const kMeshNames[20];
-extern const char* const kImageNames[22];
+extern const char* const kImageNames[24];
 
 }  // namespace content

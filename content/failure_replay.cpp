@@ -443,7 +443,10 @@ FailureReplay& buildFailureReplay(eng::Scene& s, const GameplayWorld& w, const G
     fire.addComponent<eng::FireEffect>().size = 4;
     fire.setActive(false);
     replay.ghostFire = &fire;
-    for (int i = 0; i < FailureReplay::kMaxCargo; ++i) {
+    // As many stand-in pieces as the largest cargo set has.
+    std::size_t pieces = 0;
+    for (const auto* set : w.cargoSets) pieces = std::max(pieces, set->children().size());
+    for (std::size_t i = 0; i < pieces; ++i) {
         auto& piece = s.create("", &ghosts);
         s.create("", &piece).addComponent<eng::MeshRenderer>();
         replay.ghostCargo.push_back(&piece);

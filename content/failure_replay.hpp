@@ -78,7 +78,6 @@ public:
     static constexpr std::size_t kMaxFrames = 1200;  // 10 s even at 120 frames a second
     static constexpr double kSpeed = 0.4;             // of real time
     static constexpr double kHold = 1.5;              // real seconds on the last frame before returning
-    static constexpr int kMaxCargo = 8;               // ghost pieces made; a level has at most this many
 
     // Set by the scene builder.
     eng::Ref<vehicle::TruckController> truck{"truck"};

@@ -39,8 +39,12 @@ const char* const kMissionTexts[7] = {
      "in the green zone. Keep the load on the bed."),
     "The pass is frozen. Steer gently on the ice and pick up every coin along the curves.",
     "Checkpoint run: drive through every arch. The clocks on the road give you five more seconds.",
-    "Haul the load along the river road. Cross the bridges with care: the water is deep and cold.",
-    "Mines lie on the lanes ahead. Change lanes to keep clear of them and bring the barrels home.",
+    // Levels 4 and 8 share this one, 5 and 9 the next, 6 and 10 the one after: each fits both of its
+    // levels (logs over bridges and water; barrels on a road with no room to spare; stones and lanes).
+    "A long haul with logs on the bed. Take the bridges with care: the water below is deep. Bring every "
+    "log to the end of the road.",
+    "No room for mistakes on this road. Keep a clear line past whatever lies ahead, stay well inside the "
+    "edges and bring the barrels home.",
     "Rocks have fallen on the road. Switch lanes at speed and get through before time runs out.",
     "Glacier gates: drive into each gate to open it. Ice on the road and water beside it.",
 };
@@ -137,8 +141,9 @@ void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
     themes.SnowTex5 = w.dunes;
     auto& roadsLook = scripts.addComponent<Road_TreeTextures>();
     const Assets& a = assets();
-    roadsLook.desertRoad = a.texture("road.asphalt");
-    roadsLook.iceRoad = a.texture("road.ice");
+    // Bare surfaces: the road builder paints the lines, following the lanes.
+    roadsLook.desertRoad = a.texture("road.asphalt.bare");
+    roadsLook.iceRoad = a.texture("road.ice.bare");
     roadsLook.grassyTree = a.texture("tree.grassy");
     roadsLook.iceTree = a.texture("tree.ice");
     roadsLook.DesertTree = a.texture("tree.desert");

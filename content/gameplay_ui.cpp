@@ -4,6 +4,7 @@
 #include "content/gameplay_ui.hpp"
 
 #include <iterator>
+#include <utility>
 
 #include "content/ui/drive_gauges.hpp"
 #include "content/ui/steering_view.hpp"
@@ -97,6 +98,10 @@ void hudDriving(eng::GameObject& hud, GameplayUi& g) {
                                Look::Danger);
     g.gasPedal = &ui::button(hud, "GasPedal", "GAS", Box::anchored(kBottomRight, {-88, -115}, 140, 200),
                              Look::Success);
+    // The pedals' keys low on the pedals, clear of their captions at the top.
+    for (auto [pedal, keys] : {std::pair{g.brakePedal, "\u2193 S"}, std::pair{g.gasPedal, "\u2191 W"}})
+        ui::text(pedal->gameObject(), "Keys", keys, Box::anchored({0.5f, 1}, {0, -30}, 120, 36), ui::kBodyText,
+                 eng::TextAlign::Center, ui::palette::text, true);
 
     // The speedometer, over the pedals where the driving hand is.
     eng::Image& meter = ui::panel(hud, "Speedometer", Box::anchored(kBottomRight, {-167, -262}, 200, 64));
@@ -150,7 +155,7 @@ void missionPanel(eng::GameObject& canvas, GameplayUi& g) {
     // A column with room around it; the briefing types into it line by line.
     eng::Text& area = ui::text(panel.gameObject(), "TextArea", "", Box::fill(), 28, eng::TextAlign::Left);
     auto* r = area.gameObject().getComponent<eng::UiRect>();
-    r->offsetMin = {40, 86};
+    r->offsetMin = {40, 106};  // below the close button, so no line runs under it
     r->offsetMax = {-40, -32};
     g.textArea = &area;
     g.closeText = &ui::button(panel.gameObject(), "CloseText", "X", Box::anchored(kTopRight, {-54, 54}, 96, 96),
@@ -178,7 +183,9 @@ void keyLegend(eng::GameObject& panel, GameplayUi& g) {
     };
     constexpr float kRow = 40;
     const float height = 76 + kRow * static_cast<float>(std::size(kRows));
-    eng::Image& card = ui::panel(panel, "KeyLegend", Box::anchored(kRight, {-186, -30}, 352, height));
+    // Opaque like the pause card: it stands over the HUD's lane button and speedometer.
+    eng::Image& card =
+        ui::panel(panel, "KeyLegend", Box::anchored(kRight, {-186, -30}, 352, height), ui::palette::cardOpaque);
     ui::text(card.gameObject(), "Heading", "KEYS", Box::anchored({0.5f, 0}, {0, 34}, 300, 40), ui::kBodyText,
              eng::TextAlign::Center, ui::palette::accent, true);
     float y = 76 + kRow / 2;

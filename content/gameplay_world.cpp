@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "content/art/textures.hpp"
 #include "content/assets.hpp"
 #include "content/levels.hpp"
 #include "engine/render/mesh_data.hpp"
@@ -100,6 +101,9 @@ private:
     std::vector<float> d_;
 };
 
+// The edge lines just inside the surface's gravel shoulders (the texture is stretched across the road).
+float edgeLineInset(float width) { return art::kRoadMarkings.shoulder * width + 0.14f; }
+
 // Everything one level places along its route.
 void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const LevelFile& f, const Palette& p) {
     const roads::Route& route = f.route;
@@ -107,6 +111,7 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
     design.width = f.width;
     design.material = p.road;
     design.markings = p.markings;
+    design.edgeLineInset = edgeLineInset(f.width);
     design.structure = p.structure;
     for (const Span& l : f.lanes) design.threeLanes.push_back({l.from, l.to});
     for (const Span& b : f.bridges) design.bridges.push_back({b.from, b.to});
@@ -287,7 +292,7 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
     GameplayWorld w;
     const Assets& a = assets();
     Palette p;
-    p.road = a.material("road.asphalt");
+    p.road = a.material("road.asphalt.bare");
     p.markings = a.material("white", eng::Color::white(), eng::Shading::Unlit);
     p.structure = a.material("rock", eng::Color::rgb(0xb8b0a4));
     p.coin = a.material("white", eng::Color::rgb(0xffc933), eng::Shading::Emissive);
@@ -349,6 +354,7 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
         design.width = kFreeDriveWidth;
         design.material = p.road;
         design.markings = p.markings;
+        design.edgeLineInset = edgeLineInset(kFreeDriveWidth);
         design.structure = p.structure;
         auto& free = s.create("FreeDriveRoad", w.environ);
         const auto built = roads::buildRoad(s, free, freeDriveRoute(), design);

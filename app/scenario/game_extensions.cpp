@@ -24,6 +24,7 @@ constexpr long kMaxTapFrames = 10'000'000;
 struct Finger {
     bool held = false;
     eng::Vec2 at{};
+    bool used = false;  // a touch step has put it down in this run (a recorded run sets the pointer itself)
 };
 
 struct PlayerInput {
@@ -37,7 +38,7 @@ PlayerKey keyArg(const Step& s) {
 
 void fingerDown(Runner& r, const Step& s, PlayerInput& p, eng::Vec2 at, const std::string& what) {
     if (p.finger.held) throw StepFailed("a finger is already down; `touchup` first");
-    p.finger = {true, at};
+    p.finger = {true, at, true};
     eng::ui().pointerDown(at);
     r.note(s, what);
 }
@@ -116,7 +117,7 @@ void addPlayerInput(Extensions& ext) {
         const float last = app.time().unscaledDeltaTime;
         for (const std::string& line : p->keys.beforeFrame(app, last > 0 ? last : 1.0 / 60))
             app.log().infof("{}", line);
-        if (p->finger.held || eng::input().pointerHeld()) {
+        if (p->finger.used && (p->finger.held || eng::input().pointerHeld())) {
             eng::input().setPointerHeld(p->finger.held);
             eng::input().setPointer(p->finger.at);
         }

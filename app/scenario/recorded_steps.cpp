@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/focus_pause.hpp"
+#include "app/windowed_play.hpp"
 #include "app/level_run.hpp"
 #include "engine/engine.hpp"
 #include "packages/ads/ads_system.hpp"
@@ -81,9 +81,9 @@ void addRecordedSteps(Extensions& ext) {
               "the back key held (1) or not (0), until changed",
               [](Runner&, const Step& s) { eng::input().setBackKey(s.integer(0) != 0); },
               {}});
-    t.define({"keydown",
+    t.define({"anykey",
               {},
-              "some key, button or touch goes down in the next frame",
+              "some key, button or touch goes down in the next frame (`keydown KEY` presses one of the game's keys)",
               [](Runner&, const Step&) { eng::input().keyDown(); },
               {}});
     t.define({"lanekey",
@@ -97,22 +97,25 @@ void addRecordedSteps(Extensions& ext) {
               [](Runner& r, const Step&) { pauseForFocusLoss(r.app()); },
               {}});
 
-    // How full-screen ads close: by themselves after N frames, or (0) only by their close button, as in
-    // a window. It holds for the rest of the scenario, new runs included.
-    auto closeAfter = std::make_shared<std::optional<long>>();
-    auto applyClose = [closeAfter](eng::Application& app) {
-        if (!*closeAfter) return;
-        if (auto* a = app.system<ads::AdsSystem>()) a->networks().setCloseAfterFrames(static_cast<std::uint32_t>(**closeAfter));
+    // The rest is played as a window plays it: a new run on the clocks of a windowed run, in which
+    // full-screen ads close only by their close button. It holds for the runs after it too.
+    auto windowed = std::make_shared<bool>(false);
+    auto closeByButton = [windowed](eng::Application& app) {
+        if (!*windowed) return;
+        if (auto* a = app.system<ads::AdsSystem>()) a->networks().setCloseAfterFrames(0);
     };
-    t.define({"adclose",
-              {A::integer("N", 0, 1'000'000)},
-              "full-screen ads close by themselves after N frames; 0: only by their close button",
-              [closeAfter, applyClose](Runner& r, const Step& s) {
-                  *closeAfter = s.integer(0);
-                  applyClose(r.app());
+    t.define({"window",
+              {},
+              "a new run played as a window plays it: its clocks, and full-screen ads closed only by their "
+              "close button (the first step of a recording)",
+              [windowed](Runner& r, const Step& s) {
+                  *windowed = true;
+                  r.setAppConfig(windowedConfig());
+                  r.newRun();
+                  r.note(s, fmt::format("window: run {} starts", r.runNumber()));
               },
               {}});
-    ext.onNewRun(applyClose);
+    ext.onNewRun(closeByButton);
 
     // Straight into a level, as --level N --truck T does, with its result line when it ends. It belongs
     // to the run the step started; a later `newrun` ends it.

@@ -73,7 +73,7 @@ Runner::~Runner() = default;
 void Runner::startRun(const RunHook& start) {
     ++run_;
     log_.restart();
-    app_ = std::make_unique<eng::Application>();
+    app_ = std::make_unique<eng::Application>(appConfig_);
     eng::Application& app = *app_;
     app.addSystem<LastLines>(app, log_);
     app.addSystemAs<eng::Prefs, SessionPrefs>(*setup_.store, [this] { takeStoreLines(); });

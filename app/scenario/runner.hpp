@@ -96,6 +96,9 @@ class Runner {
     void newRun(const RunHook& start = {});
     // Prints a line of its own on the snapshots' stream (a level's result line).
     void say(std::string_view line);
+    // How the applications of the runs after this are made (their clocks); the runner's default is the
+    // engine's.
+    void setAppConfig(const eng::AppConfig& c) { appConfig_ = c; }
     // Prints one snapshot on a line of its own.
     void dump();
     // Writes "scenario line N: text" into the game's log, so snapshots show what the scenario did.
@@ -117,6 +120,7 @@ class Runner {
     std::unique_ptr<eng::MemoryPrefs> ownStore_;
     LogTail log_;  // before app_: the run's last lines reach it while the run is torn down
     std::unique_ptr<eng::Application> app_;
+    eng::AppConfig appConfig_;
     int run_ = 0;
     std::uint64_t framesRun_ = 0;
     std::uint64_t storeCursor_ = 0;  // the store's first line not yet taken

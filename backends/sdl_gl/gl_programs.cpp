@@ -104,13 +104,38 @@ void MeshProgram::locate() {
     light.locate(id);
 }
 
-bool buildPrograms(Renderer::Impl& d, bool gles, std::string& error) {
-    struct Source {
-        GLuint* id;
-        const char* name;
-        const char* vs;
-        const char* fs;
+namespace {
+
+struct Source {
+    GLuint* id;
+    const char* name;
+    const char* vs;
+    const char* fs;
+};
+
+}  // namespace
+
+bool buildUiPrograms(Renderer::Impl& d, std::string& error) {
+    const Source sources[] = {
+        {&d.ui[kUiShape].id, "ui shape", shaders::kUiVertex, shaders::kUiShapeFragment},
+        {&d.ui[kUiText].id, "ui text", shaders::kUiVertex, shaders::kUiTextFragment},
+        {&d.ui[kUiImage].id, "ui image", shaders::kUiVertex, shaders::kUiImageFragment},
+        {&d.ui[kUiFill].id, "ui fill", shaders::kUiVertex, shaders::kUiFillFragment},
     };
+    for (const Source& s : sources) {
+        *s.id = linkProgram(s.name, d.gles, s.vs, s.fs, error);
+        if (!*s.id) return false;
+    }
+    for (UiProgram& u : d.ui) {
+        u.toClip = loc(u.id, "u_toClip");
+        u.image = loc(u.id, "u_image");
+        u.font = loc(u.id, "u_font");
+    }
+    return true;
+}
+
+bool buildScenePrograms(Renderer::Impl& d, std::string& error) {
+    const bool gles = d.gles;
     const Source sources[] = {
         {&d.mesh.id, "mesh", shaders::kMeshVertex, shaders::kMeshFragment},
         {&d.meshPlain.id, "plain mesh", shaders::kMeshVertex, shaders::kMeshPlainFragment},
@@ -121,10 +146,6 @@ bool buildPrograms(Renderer::Impl& d, bool gles, std::string& error) {
         {&d.shadow.id, "shadow", shaders::kShadowVertex, shaders::kShadowFragment},
         {&d.sky.id, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
         {&d.fire.id, "fire", shaders::kFireVertex, shaders::kFireFragment},
-        {&d.ui[kUiShape].id, "ui shape", shaders::kUiVertex, shaders::kUiShapeFragment},
-        {&d.ui[kUiText].id, "ui text", shaders::kUiVertex, shaders::kUiTextFragment},
-        {&d.ui[kUiImage].id, "ui image", shaders::kUiVertex, shaders::kUiImageFragment},
-        {&d.ui[kUiFill].id, "ui fill", shaders::kUiVertex, shaders::kUiFillFragment},
         {&d.upscale.id, "upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment},
     };
     for (const Source& s : sources) {
@@ -177,11 +198,6 @@ bool buildPrograms(Renderer::Impl& d, bool gles, std::string& error) {
     d.upscale.scene = loc(d.upscale.id, "u_scene");
     d.upscale.uvScale = loc(d.upscale.id, "u_uvScale");
     d.upscale.uvMax = loc(d.upscale.id, "u_uvMax");
-    for (UiProgram& u : d.ui) {
-        u.toClip = loc(u.id, "u_toClip");
-        u.image = loc(u.id, "u_image");
-        u.font = loc(u.id, "u_font");
-    }
     return true;
 }
 

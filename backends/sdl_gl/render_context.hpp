@@ -197,6 +197,7 @@ struct Renderer::Impl {
     detail::UpscaleProgram upscale;
     detail::SceneTarget sceneTarget;
     float sceneScale = 1;
+    enum class SceneSetup : std::uint8_t { Later, Done, Failed } sceneSetup = SceneSetup::Later;
     GLuint fireVao = 0, fireVbo = 0, fireIbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -239,7 +240,9 @@ struct Renderer::Impl {
 namespace detail {
 
 // Set-up (gl_programs.cpp): the programs with their uniforms, then the fixed textures and buffers.
-bool buildPrograms(Renderer::Impl& d, bool gles, std::string& error);
+// The interface's programs come first: they alone draw the splash.
+bool buildUiPrograms(Renderer::Impl& d, std::string& error);
+bool buildScenePrograms(Renderer::Impl& d, std::string& error);  // the 3D passes' and the upscale's
 void buildFixedBuffers(Renderer::Impl& d);
 
 // The scene target (scene_target.cpp): bound for the 3D passes at sw x sh, then stretched over the window.

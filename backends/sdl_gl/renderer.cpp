@@ -77,6 +77,21 @@ const FrameStats& Renderer::lastFrame() const { return impl_->stats; }
 const FontAtlas& Renderer::fonts() const { return *impl_->fonts; }
 bool Renderer::softwareRenderer() const { return impl_->software; }
 
+bool Renderer::finishSetup(std::string& error) {
+    Impl& d = *impl_;
+    if (d.sceneSetup == Impl::SceneSetup::Done) return true;
+    if (d.sceneSetup == Impl::SceneSetup::Failed) {
+        error = "the 3D programs could not be set up";
+        return false;
+    }
+    if (!buildScenePrograms(d, error)) {
+        d.sceneSetup = Impl::SceneSetup::Failed;
+        return false;
+    }
+    d.sceneSetup = Impl::SceneSetup::Done;
+    return true;
+}
+
 void Renderer::setSceneScale(float scale) {
     impl_->sceneScale = std::isfinite(scale) ? std::clamp(scale, kMinSceneScale, 1.0f) : 1.0f;
 }
@@ -101,8 +116,9 @@ std::unique_ptr<Renderer> Renderer::create(bool gles, const RendererOptions& opt
 
     d.fonts = fonts ? std::move(fonts) : FontAtlas::bake(options.fonts, error);
     if (!d.fonts) return nullptr;
-    if (!buildPrograms(d, gles, error)) return nullptr;
+    if (!buildUiPrograms(d, error)) return nullptr;
     buildFixedBuffers(d);
+    if (!options.sceneProgramsLater && !r->finishSetup(error)) return nullptr;
     // Anisotropic filtering sharpens roads and slopes seen at a grazing angle; on a software renderer it
     // costs several times a plain lookup, so it is left off there.
     if (!d.software && options.anisotropy > 1 &&
@@ -124,13 +140,24 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
     d.stats = {};
     ++d.frame;
 
+    bool draw3d = list.draw3d;
+    if (draw3d && d.sceneSetup != Impl::SceneSetup::Done) {
+        std::string error;
+        const bool first = d.sceneSetup == Impl::SceneSetup::Later;
+        draw3d = finishSetup(error);
+        if (!draw3d && first) d.report("no 3D scene can be drawn: " + error);
+    }
+
     // Terrain layers first: a baked terrain must be (re)baked into its own framebuffer before the
     // frame's drawing starts.
-    prepareTerrains(d, list);
+    if (draw3d)
+        prepareTerrains(d, list);
+    else
+        d.terrainSetups.clear();
 
     // Below scale 1 the 3D scene goes into its own target first; at 1 straight into the window.
     int sw = width, sh = height;
-    bool scaled = list.draw3d && d.sceneScale < 1 && width > 0 && height > 0;
+    bool scaled = draw3d && d.sceneScale < 1 && width > 0 && height > 0;
     if (scaled) {
         sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * d.sceneScale)));
         sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * d.sceneScale)));
@@ -142,13 +169,13 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
         sh = height;
     }
     glViewport(0, 0, sw, sh);
-    const Colour clear = list.draw3d ? list.camera.fogColour : list.clearColour;
+    const Colour clear = draw3d ? list.camera.fogColour : list.clearColour;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (list.draw3d) {
+    if (draw3d) {
         const FrameView view(list.camera);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);

@@ -40,6 +40,9 @@ struct RendererOptions {
     // Texels a side of a baked terrain texture: 1024 over a 320 m terrain is 31 cm a texel. Baking costs
     // once per terrain (about 50 ms at 1024 and 200 ms at 2048 on llvmpipe), at its first frame.
     int bakedTerrainSize = 1024;
+    // The 3D programs compiled by finishSetup (or by the first frame with a 3D scene) instead of by
+    // create, so the splash, which needs only the interface's, is on screen sooner.
+    bool sceneProgramsLater = false;
 };
 
 struct FrameStats {
@@ -62,6 +65,9 @@ public:
     // while the window opens); null fonts are baked here from options.fonts.
     static std::unique_ptr<Renderer> create(bool gles, const RendererOptions& options, std::unique_ptr<FontAtlas> fonts,
                                             std::string& error);
+    // Compiles the 3D programs when create left them for later (RendererOptions::sceneProgramsLater); true
+    // once they are there. On failure says why, and frames draw only their UI.
+    bool finishSetup(std::string& error);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -41,6 +41,8 @@ ArtSet generateArtSet(std::uint32_t seed) {
     i["ice"] = iceTexture(seed);
     i["road.asphalt"] = asphaltRoadTexture(seed);
     i["road.ice"] = iceRoadTexture(seed);
+    i["road.asphalt.bare"] = bareAsphaltRoadTexture(seed);
+    i["road.ice.bare"] = bareIceRoadTexture(seed);
     i["bark"] = barkTexture(seed, 128);
     i["leaves.grassy"] = leavesTexture(LeafStyle::Grassy, seed, 128);
     i["leaves.ice"] = leavesTexture(LeafStyle::Ice, seed, 128);

@@ -176,6 +176,14 @@ ImageData iceRoadTexture(std::uint32_t seed, int size) {
     return road(seed, size, {{196, 214, 228}, {226, 236, 244}, {240, 246, 252}, {255, 255, 255}, {250, 214, 90}, 0.7f});
 }
 
+ImageData bareAsphaltRoadTexture(std::uint32_t seed, int size) {
+    return road(seed, size, {{66, 68, 74}, {92, 94, 100}, {186, 168, 132}, {245, 245, 240}, {255, 196, 30}, 0.0f});
+}
+
+ImageData bareIceRoadTexture(std::uint32_t seed, int size) {
+    return road(seed, size, {{196, 214, 228}, {226, 236, 244}, {240, 246, 252}, {255, 255, 255}, {250, 214, 90}, 0.0f});
+}
+
 ImageData barkTexture(std::uint32_t seed, int size) {
     size = sanitize(size);
     const C3 dark{84, 58, 38}, light{138, 100, 66};

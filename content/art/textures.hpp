@@ -20,6 +20,10 @@ eng::ImageData iceTexture(std::uint32_t seed, int size = 256);
 // dashed yellow centre line on dark asphalt; the ice road is pale packed snow with faded markings.
 eng::ImageData asphaltRoadTexture(std::uint32_t seed, int size = 256);
 eng::ImageData iceRoadTexture(std::uint32_t seed, int size = 256);
+// The same surfaces with no paint, for the built roads: their road builder draws the lines, which must
+// follow the lanes the road really has (one centre line, or lane lines on a three-lane stretch).
+eng::ImageData bareAsphaltRoadTexture(std::uint32_t seed, int size = 256);
+eng::ImageData bareIceRoadTexture(std::uint32_t seed, int size = 256);
 // Where the markings sit across a road, as fractions of its width.
 struct RoadMarkings {
     float shoulder = 0.06f;   // 0..shoulder and 1-shoulder..1

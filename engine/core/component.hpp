@@ -45,8 +45,6 @@ public:
     // Starts a routine owned by this component; its first step runs now. Refused (logged) when the
     // object is not active in the hierarchy.
     RoutineId startRoutine(Routine routine);
-    void stopRoutine(RoutineId id);
-    void stopAllRoutines();
     // A call of fn after delay seconds of game time, known by its name so it can be cancelled.
     void invoke(std::string name, double delaySeconds, std::function<void()> fn);
     void cancelInvoke(const std::string& name);

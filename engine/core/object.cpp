@@ -132,29 +132,6 @@ void GameObject::setActiveRecursively(bool on) {
     }
 }
 
-void GameObject::setParent(GameObject* p, bool keepWorld) {
-    if (p == parent_ || p == this || destroyed_) return;
-    for (GameObject* a = p; a != nullptr; a = a->parent_)
-        if (a == this) return;  // would make a cycle
-    const Vec3 wp = transform_.position();
-    const Quat wr = transform_.rotation();
-    if (parent_ != nullptr) {
-        auto& sib = parent_->children_;
-        std::erase(sib, this);
-    } else {
-        scene_->removeRoot(*this);
-    }
-    parent_ = p;
-    if (p != nullptr) {
-        p->children_.push_back(this);
-    } else {
-        scene_->roots_.push_back(this);
-    }
-    if (keepWorld) transform_.setPoseQuietly(wp, wr);
-    app().refreshHierarchy(*this);
-    app().notifyMoved(*this);
-}
-
 GameObject* GameObject::childOrNull(long i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= children_.size()) return nullptr;
     return children_[static_cast<std::size_t>(i)];
@@ -230,11 +207,6 @@ RoutineId Component::startRoutine(Routine routine) {
         return {};
     }
     return app().scheduler().start(*this, std::move(routine));
-}
-
-void Component::stopRoutine(RoutineId id) { app().scheduler().stop(id); }
-void Component::stopAllRoutines() {
-    if (ownsRoutines()) app().scheduler().stopAll(*this, false);
 }
 
 void Component::invoke(std::string name, double delaySeconds, std::function<void()> fn) {

@@ -84,9 +84,6 @@ public:
     bool destroyed() const { return destroyed_; }
 
     GameObject* parent() const { return parent_; }
-    // Makes this a child of p (nullptr: a root), appended after p's other children. Keeps the local
-    // pose unless keepWorld is set.
-    void setParent(GameObject* p, bool keepWorld = false);
     std::size_t childCount() const { return children_.size(); }
     // The child at index i; a scene fault naming "child" and i when there is none.
     GameObject& child(long i) const;

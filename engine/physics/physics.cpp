@@ -133,11 +133,6 @@ Vec3 Rigidbody::angularVelocity() const {
     PhysicsSystem& p = physics();
     return p.world().angularVelocity(p.bodyOf(gameObject())).value_or(Vec3{});
 }
-void Rigidbody::addForce(const Vec3& f) {
-    PhysicsSystem& p = physics();
-    p.world().applyForce(p.bodyOf(gameObject()), f);
-}
-
 // ---- the system ----
 
 PhysicsSystem::PhysicsSystem() : world_(std::make_unique<phys::World>()) {}

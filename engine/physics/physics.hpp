@@ -96,7 +96,6 @@ public:
     Vec3 velocity() const;
     void setVelocity(const Vec3& v);
     Vec3 angularVelocity() const;
-    void addForce(const Vec3& f);
 
     void onEnable() override;
     void onDisable() override;

@@ -113,10 +113,6 @@ struct WaitUntil {
 
 // Waits s seconds of scaled game time; stands still at time scale 0.
 inline WaitSeconds waitSeconds(double s) { return {s, Clock::Scaled}; }
-// Waits s seconds of unscaled time.
-inline WaitSeconds waitRealSeconds(double s) { return {s, Clock::Unscaled}; }
-// Resumes in the next frame.
-inline WaitSeconds nextFrame() { return {0, Clock::Unscaled}; }
 // Resumes in the first frame (after this one) in which the condition holds, checked once a frame.
 inline WaitUntil waitUntil(std::function<bool()> condition) { return {std::move(condition)}; }
 

@@ -38,7 +38,7 @@ void addQuad(eng::MeshData& m, std::uint32_t a, std::uint32_t b, std::uint32_t c
 
 // A flat quad lying on the surface between two distances at an offset, for a painted line.
 void addLine(eng::MeshData& m, const Route& route, const RoadDesign& design, float d0, float d1, float offset,
-             float halfWidth) {
+             float halfWidth, eng::Rgba8 colour = {255, 255, 255, 255}) {
     const auto base = static_cast<std::uint32_t>(m.vertices.size());
     const float steps = std::max(1.0f, std::ceil((d1 - d0) / 2.0f));
     for (int i = 0; i <= static_cast<int>(steps); ++i) {
@@ -46,6 +46,8 @@ void addLine(eng::MeshData& m, const Route& route, const RoadDesign& design, flo
         const eng::Vec3 up{0, 0.02f, 0};
         addVertex(m, surfaceAt(route, design, d, offset + halfWidth) + up, {0, 1, 0}, {0, 0});
         addVertex(m, surfaceAt(route, design, d, offset - halfWidth) + up, {0, 1, 0}, {1, 0});
+        m.vertices[m.vertices.size() - 1].colour = colour;
+        m.vertices[m.vertices.size() - 2].colour = colour;
     }
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(steps); ++i)
         addQuad(m, base + 2 * i, base + 2 * i + 1, base + 2 * i + 2, base + 2 * i + 3);
@@ -135,18 +137,20 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
                 }
             }
         }
-        // Lane lines: solid edges, dashed between the lanes.
-        addLine(lines, route, design, d0, d1, half - 0.45f, 0.08f);
-        addLine(lines, route, design, d0, d1, -(half - 0.45f), 0.08f);
+        // Lane lines: solid edges; dashed between the lanes where the road has three, else one dashed
+        // centre line. A dash that a stretch's end would cut is left out, so no two sets meet in a dash.
+        addLine(lines, route, design, d0, d1, half - design.edgeLineInset, 0.08f);
+        addLine(lines, route, design, d0, d1, -(half - design.edgeLineInset), 0.08f);
         for (float d = std::floor(d0 / 6) * 6; d < d1; d += 6) {
             const float a = std::max(d, d0), b = std::min(d + 3, d1);
             if (a >= b) continue;
-            const float mid = (a + b) * 0.5f;
-            if (within(design.threeLanes, mid)) {
-                addLine(lines, route, design, a, b, 1.5f, 0.08f);
-                addLine(lines, route, design, a, b, -1.5f, 0.08f);
+            const bool startLanes = within(design.threeLanes, a), endLanes = within(design.threeLanes, b);
+            if (startLanes != endLanes) continue;
+            if (startLanes) {
+                addLine(lines, route, design, a, b, design.laneWidth * 0.5f, 0.08f);
+                addLine(lines, route, design, a, b, -design.laneWidth * 0.5f, 0.08f);
             } else {
-                addLine(lines, route, design, a, b, 0, 0.08f);
+                addLine(lines, route, design, a, b, 0, 0.08f, design.centreLineColour);
             }
         }
 
@@ -185,16 +189,47 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
         box.size = size;
         out.ground.push_back(&g);
     };
-    const int pieces = std::max(1, static_cast<int>(std::ceil(length / design.groundPiece)));
-    const float piece = length / static_cast<float>(pieces);
-    const float across = half + design.groundMargin + design.groundWidth * 0.5f;
-    for (int i = 0; i < pieces; ++i) {
-        const float mid = (static_cast<float>(i) + 0.5f) * piece;
-        const Frame f = route.at(mid);
+    // Pieces are shorter where the road bends, and each is laid straight along the chord of its own edge
+    // with its inner face put past every point of that edge beside it: a straight box on a bend would
+    // otherwise reach onto the inside of the curve by about L^2 / 8R.
+    const float bendTolerance = 0.08f;  // m: the widest gap a piece's straight face leaves to a curving edge
+    std::vector<float> cuts{0};
+    while (cuts.back() < length) {
+        const float a = cuts.back();
+        float k = 0;
+        for (float d = a; d <= std::min(length, a + design.groundPiece); d += 1.0f)
+            k = std::max(k, std::fabs(route.curvature(d, 4)));
+        float piece = design.groundPiece;
+        if (k > 1e-5f) piece = std::clamp(std::sqrt(8 * bendTolerance / k), 3.0f, design.groundPiece);
+        // No sliver at the end: the last piece takes what is left.
+        cuts.push_back(length - (a + piece) < piece * 0.5f ? length : a + piece);
+    }
+    const float overlap = 0.3f;  // each way, so neighbouring pieces leave no gap between them
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const float a = cuts[i], b = cuts[i + 1], mid = (a + b) * 0.5f;
         for (int side : {1, -1}) {
             if (gap(mid, side)) continue;
-            volume(surfaceAt(route, design, mid, side * across) + eng::Vec3{0, 1.2f, 0}, headingOf(f.tangent),
-                   {design.groundWidth, 3.0f, piece + 0.6f});
+            const float edge = static_cast<float>(side) * half;
+            eng::Vec3 ea = surfaceAt(route, design, a, edge), eb = surfaceAt(route, design, b, edge);
+            eng::Vec3 along = eb - ea;
+            along.y = 0;
+            if (along.length() < 1e-3f) along = route.at(mid).tangent;
+            along = along.normalized();
+            const eng::Vec3 centre0 = (ea + eb) * 0.5f;
+            // Outward: away from the road, horizontal.
+            eng::Vec3 out{along.z, 0, -along.x};
+            if (out.dot(route.at(mid).left) * static_cast<float>(side) < 0) out = -out;
+            const float halfLength = (b - a) * 0.5f + overlap;
+            // How far out the edge reaches beside this piece, bends and the stretches past its ends included.
+            float reach = 0;
+            for (float d = a - 8; d <= b + 8; d += 0.25f) {
+                if (d < 0 || d > length) continue;
+                const eng::Vec3 q = surfaceAt(route, design, d, edge) - centre0;
+                if (std::fabs(q.x * along.x + q.z * along.z) > halfLength + 0.5f) continue;
+                reach = std::max(reach, q.x * out.x + q.z * out.z);
+            }
+            const eng::Vec3 centre = centre0 + out * (reach + design.groundMargin + design.groundWidth * 0.5f);
+            volume(centre + eng::Vec3{0, 1.2f, 0}, headingOf(along), {design.groundWidth, 3.0f, 2 * halfLength});
         }
     }
     for (float d : {0.0f, length}) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/render/image.hpp"
 #include "packages/roads/route.hpp"
 
 namespace roads {
@@ -31,10 +32,16 @@ struct RoadDesign {
     float chunkLength = 60;       // one road object per stretch of this length
     float groundPiece = 12;       // length of one ground volume
     float groundWidth = 3;        // across
-    float groundMargin = 0.3f;    // between the road's edge and the volume
+    float groundMargin = 0.5f;    // between the road's edge and the volume: the body may overhang a little
     float metresPerTexture = 8;   // along the road, for the texture's v
     eng::MaterialPtr material;    // the road surface
-    eng::MaterialPtr markings;    // lane lines (unlit)
+    // The road's one set of painted lines, all drawn here (the surface texture carries none): solid edge
+    // lines edgeLineInset in from each edge; on a three-lane stretch, dashed lines between the lanes (at
+    // half a lane either side of the centre); elsewhere a dashed centre line in centreLineColour.
+    eng::MaterialPtr markings;    // lane lines (unlit); the lines' own colours multiply it
+    float edgeLineInset = 0.45f;
+    float laneWidth = 3.0f;
+    eng::Rgba8 centreLineColour{255, 196, 30, 255};
     eng::MaterialPtr structure;   // embankments, bridge rails and pillars
     std::string groundTag = "ground";
 };

@@ -21,6 +21,13 @@ float ramp(float current, bool left, bool right, float steerRate, float returnRa
 
 }  // namespace
 
+float InputMapper::lockAt(float forwardSpeed) const {
+    const float v = std::fabs(finiteOr0(forwardSpeed));
+    const float full = tuning_.fullLockBelowSpeed;
+    if (!(full > 0) || v <= full) return 1;
+    return (full / v) * (full / v);
+}
+
 DriveInput InputMapper::update(const PlayerControls& c, SteeringScheme scheme, float forwardSpeed, float dt) {
     dt = std::isfinite(dt) && dt > 0 ? dt : 0.0f;
     const MapperTuning& t = tuning_;
@@ -52,6 +59,7 @@ DriveInput InputMapper::update(const PlayerControls& c, SteeringScheme scheme, f
             steer += buttonSteer_;
             break;
     }
+    steer = std::clamp(steer, -1.0f, 1.0f) * lockAt(forwardSpeed);
 
     // Pedals and keys: the brake stops a truck that rolls forward and reverses one that does not.
     float throttle = 0, brake = 0;

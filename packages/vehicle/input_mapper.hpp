@@ -4,6 +4,7 @@
 // - Steering-wheel scheme: the on-screen wheel steers; dragging turns it, and let go it springs back.
 // - Tilt scheme: the accelerometer's x component steers, past a small dead zone.
 // - Touch scheme: the left and right on-screen buttons steer.
+// Keys, buttons, the wheel and tilt ask for less lock the faster the truck goes (see MapperTuning).
 // In every scheme the on-screen gas and brake pedals work the throttle and brakes, and the desktop keys, a
 // gamepad and scripted input (a scenario's drive line, the autopilot) steer and drive as well. Sources add up
 // and are clamped; the strongest brake wins.
@@ -43,8 +44,15 @@ struct MapperTuning {
     float wheelReturnPerSecond = 540;  // degrees per second back to the middle once let go
     float tiltDeadZone = 0.05f;        // g of tilt that do not steer
     float tiltFullLock = 0.45f;        // g of tilt for full steering
-    float buttonSteerPerSecond = 3;    // how fast a held button or key steers (full range per second)
-    float buttonReturnPerSecond = 6;   // how fast that steering straightens once let go
+    // Keys and buttons: held, the steering grows at this rate (of the lock allowed at the speed, per second),
+    // so a short tap is a small correction; let go, it straightens faster.
+    float buttonSteerPerSecond = 2.5f;
+    float buttonReturnPerSecond = 8;
+    // Less lock at speed for the player's own steering (keys, buttons, the on-screen wheel, tilt): full
+    // lock up to this speed, then falling with the square of the speed, which keeps a held key's turn near
+    // the same sideways pull (about 4 m/s^2 for this truck) as the truck goes faster. A gamepad's stick
+    // and scripted input steer as they ask.
+    float fullLockBelowSpeed = 5.5f;  // m/s
     float reverseBelowSpeed = 0.5f;    // m/s: slower than this, the brake pedal and the down key reverse
 };
 
@@ -58,6 +66,9 @@ class InputMapper {
     // The on-screen wheel's angle in degrees, positive clockwise, for drawing it.
     float wheelAngle() const { return wheelAngle_; }
     const MapperTuning& tuning() const { return tuning_; }
+
+    // The share of the full lock the player's own steering may ask for at this forward speed (0..1].
+    float lockAt(float forwardSpeed) const;
 
   private:
     MapperTuning tuning_;

@@ -25,11 +25,14 @@ using exe::Exe;
 using exe::Result;
 using exe::slurp;
 
-// The example of docs/SCENARIOS.md, so that what the page says it prints stays true.
+// The example of docs/SCENARIOS.md (the block under its "Example" heading; the page shows other
+// scenarios too), so that what the page says it prints stays true.
 static std::string docsExample() {
     const std::string page = slurp(HR_SOURCE_DIR "/docs/SCENARIOS.md");
     const std::string open = "```scenario\n";
-    const auto from = page.find(open);
+    const auto heading = page.find("\n## Example\n");
+    if (heading == std::string::npos) return {};
+    const auto from = page.find(open, heading);
     if (from == std::string::npos) return {};
     const auto to = page.find("```", from + open.size());
     return page.substr(from + open.size(), to - from - open.size());
@@ -258,6 +261,36 @@ TEST_F(Exe, TheSettingsStoresLinesReachTheSnapshotAndStandardError) {
             EXPECT_NE(r.err.find(c.atWrite), std::string::npos) << r.err;
         }
     }
+}
+
+TEST_F(Exe, ARecordingIsRefusedWhereItCannotBeMade) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const std::string s = scenario("dump\n");
+    const Case cases[] = {
+        {{"--headless", "--record", dir + "/r.scn"}, "--record needs a window"},
+        {{"--scenario", s, "--record", dir + "/r.scn"}, "a scenario is already a recording"},
+        // Refused before any window opens, so nothing is played that could not be kept.
+        {{"--level", "1", "--record", dir + "/no/such/dir/r.scn"}, "cannot write the recording"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/r.scn"));
+}
+
+TEST_F(Exe, TheStepsOfARecordingAreCheckedLikeAnyOther) {
+    const Result r = run({"--scenario", scenario("window\nlevel 11 1\nkeys 1 0 2 0\nframe -0.1\npointer sideways 1 2\n"
+                                                 "accel 0 0\nlanekey 0.5\nframe 0.02\n")});
+    EXPECT_EQ(r.status, 2);
+    for (const char* line : {":2:", ":3:", ":4:", ":5:", ":6:", ":7:"}) EXPECT_NE(r.err.find(line), std::string::npos) << line;
+    EXPECT_EQ(r.err.find(":1:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(":8:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 // A built game can move: it finds its level files beside itself or in the share folder of an install

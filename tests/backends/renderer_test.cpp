@@ -534,6 +534,29 @@ TEST_F(Rendering, RedrawsOnlyTheInterfaceThatChangedAndShowsWhatAFreshRendererWo
     renderer_->releaseMesh(cube);
 }
 
+TEST_F(Rendering, WithItsScenesProgramsLeftForLaterDrawsTheInterfaceAtOnceAndTheSceneAsBefore) {
+    RendererOptions later;
+    later.sceneProgramsLater = true;
+    std::string why;
+    std::unique_ptr<Renderer> quick = Renderer::create(window_->isGles(), later, why);
+    ASSERT_NE(quick, nullptr) << why;
+    DrawList splash = uiOnly();
+    splash.ui.push_back(UiPanel{{100, 100, 400, 200}, {0.9f, 0.6f, 0.1f, 1}, 20});
+    EXPECT_EQ(gltest::differingPixels(draw(splash), draw(splash, quick.get()), 0, 0, kW, kH), 0);
+
+    const MeshHandle mine = renderer_->uploadMesh(gltest::box({1, 1, 1}, {250, 40, 30, 255}));
+    const MeshHandle its = quick->uploadMesh(gltest::box({1, 1, 1}, {250, 40, 30, 255}));
+    DrawList l = scene({0, 2, 6}, {0, 0, 0});
+    l.opaque.push_back(meshAt(mine, {0, 0, 0}));
+    const eng::ImageData expected = draw(l);
+    l.opaque[0].mesh = its;
+    // The first frame with a scene sets the rest up by itself, as finishSetup would.
+    EXPECT_EQ(gltest::differingPixels(expected, draw(l, quick.get()), 0, 0, kW, kH), 0);
+    EXPECT_TRUE(quick->finishSetup(why)) << why;
+    quick->releaseMesh(its);
+    renderer_->releaseMesh(mine);
+}
+
 TEST_F(Rendering, SkipsAndReportsOnceWhatWasReleasedAndGivesReusedSlotsNewHandles) {
     const MeshHandle cube = renderer_->uploadMesh(gltest::box({1, 1, 1}));
     const TextureHandle tex = renderer_->uploadTexture(eng::ImageData(2, 2, {255, 0, 0, 255}));

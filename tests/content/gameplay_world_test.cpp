@@ -5,9 +5,12 @@
 #include <cmath>
 #include <functional>
 
+#include "content/art/art_set.hpp"
+#include "content/assets.hpp"
 #include "content/gameplay_scene.hpp"
 #include "content/levels.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/mesh_data.hpp"
 #include "game/frontend/main_menu.hpp"
 #include "packages/vehicle/truck_controller.hpp"
 #include "plain_ui.hpp"
@@ -133,6 +136,85 @@ TEST_F(Level, EveryWaterVolumeKeepsToItsAreaAlongTheRoad) {
                 }
         }
         EXPECT_EQ(waters.empty(), lf.water.empty());
+    }
+}
+
+TEST_F(Level, NoPointOfAnyRoadSurfaceLiesInAGroundVolume) {
+    // Both edges of every level, just inside the asphalt, every half metre, from the surface up to the
+    // cab's roof: a truck over the road never touches "ground", on straights or on the inside of bends.
+    start(1);
+    for (int n = 1; n <= content::kLevelCount; ++n) {
+        SCOPED_TRACE(n);
+        const content::LevelFile& lf = content::level(n);
+        struct Box {
+            Vec3 centre, half;
+            Quat inverse;
+            float along;
+        };
+        std::vector<Box> boxes;
+        std::function<void(GameObject&)> collect = [&](GameObject& o) {
+            if (o.tag() == "ground")
+                if (const auto* b = o.getComponent<BoxCollider>())
+                    boxes.push_back({o.transform().position(), b->size * 0.5f, o.transform().rotation().inverse(),
+                                     lf.route.closestDistance(o.transform().position())});
+            for (GameObject* c : o.children()) collect(*c);
+        };
+        collect(*app->activeScene().find("Level" + std::to_string(n)));
+        ASSERT_GT(boxes.size(), 20u);
+        const float half = lf.width * 0.5f;
+        float worst = -1e9f, worstAt = 0;
+        int inside = 0;
+        for (float d = 0; d <= lf.route.length(); d += 0.5f)
+            for (float side : {1.0f, -1.0f})
+                for (float up : {0.02f, 1.0f, 2.5f}) {
+                    const Vec3 p = lf.route.place(d, side * (half - 0.05f)) + Vec3{0, up, 0};
+                    for (const Box& b : boxes) {
+                        if (std::fabs(b.along - d) > 25) continue;
+                        const Vec3 q = b.inverse * (p - b.centre);
+                        // How deep inside the box the point is (negative: outside).
+                        const float depth =
+                            std::min({b.half.x - std::fabs(q.x), b.half.y - std::fabs(q.y), b.half.z - std::fabs(q.z)});
+                        if (depth > worst) worst = depth, worstAt = d;
+                        if (depth >= 0) ++inside;
+                    }
+                }
+        EXPECT_EQ(inside, 0) << "deepest " << worst << " m at " << worstAt << " m along the route";
+    }
+}
+
+TEST_F(Level, EveryTruckColliderLiesWithinEachDrawnBody) {
+    // What the player sees is what touches: no collider box reaches wider, lower, further forward or
+    // further back than any of the three drawn trucks over the stretch it covers.
+    start(1);
+    const vehicle::TruckDesign& design = truck().getComponent<vehicle::TruckController>()->design;
+    const art::ArtSet art = art::generateArtSet(content::kArtSeed);  // the headless run draws no meshes
+    for (const auto& [name, look] : {std::pair{"Body1", "truck.red"}, {"Body2", "truck.yellow"}, {"Body3", "truck.blue"}}) {
+        SCOPED_TRACE(name);
+        GameObject& body = *truck().find(name);
+        ASSERT_EQ(body.getComponent<MeshRenderer>()->mesh->name, look);
+        const Vec3 offset = body.transform().localPosition();
+        const eng::MeshData& mesh = art.meshes.at(look);
+        float front = -1e9f, back = 1e9f;
+        for (const auto& v : mesh.vertices) {
+            front = std::max(front, v.position.z + offset.z);
+            back = std::min(back, v.position.z + offset.z);
+        }
+        for (const auto& shape : design.shapes) {
+            const Vec3 h = std::get<eng::phys::BoxShape>(shape.geometry).halfExtents;
+            const Vec3 c = shape.local.position;
+            // The drawn body over this box's stretch: its widest point and its lowest.
+            float wide = 0, low = 1e9f;
+            for (const auto& v : mesh.vertices) {
+                const Vec3 p = v.position + offset;
+                if (p.z < c.z - h.z - 0.05f || p.z > c.z + h.z + 0.05f || p.y > c.y + h.y) continue;
+                wide = std::max(wide, std::fabs(p.x));
+                low = std::min(low, p.y);
+            }
+            EXPECT_LE(h.x, wide + 1e-3f) << "box at z " << c.z;
+            EXPECT_GE(c.y - h.y, low - 1e-3f) << "box at z " << c.z;
+            EXPECT_LE(c.z + h.z, front + 1e-3f);
+            EXPECT_GE(c.z - h.z, back - 1e-3f);
+        }
     }
 }
 

@@ -376,6 +376,14 @@ void InputBridge::settleFocus(eng::Application& app) {
         focusAt_ = centreOf(*f);
         return;
     }
+    if (f->isActiveAndEnabled() && f->interactable) {
+        // Still there, but a panel came up over it: the ring goes, and the next key shows it on that
+        // panel (so Enter on a prompt that just opened presses nothing by itself).
+        focus_.reset();
+        return;
+    }
+    // It went (its panel closed, or another took its place): the nearest button that can be pressed now
+    // takes the focus, as the next truck's select button takes the last one's.
     eng::Button* best = nullptr;
     float bestDistance = 0;
     for (eng::Button* b : all) {

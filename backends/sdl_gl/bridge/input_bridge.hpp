@@ -95,8 +95,9 @@ private:
     void moveFocus(eng::Application& app, int dx, int dy);
     // Left or right while not driving: the side step when there is one, else the focus moves.
     void sideways(eng::Application& app, int dx);
-    // A focused button that cannot be pressed now (gone, or covered by a panel that came up over it)
-    // hands the focus to the reachable button nearest to it, or the ring goes when there is none.
+    // A focused button that cannot be pressed now: one covered by a panel that came up over it gives the
+    // focus up (no ring shows through the panel); one that went hands it to the reachable button nearest
+    // to it (the ring goes when there is none).
     void settleFocus(eng::Application& app);
     void cycleFocus(eng::Application& app, int step);
     void pressFocus(eng::Application& app);

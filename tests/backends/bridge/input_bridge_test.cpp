@@ -316,9 +316,12 @@ TEST_F(Input, OnlyTheTopmostPanelsButtonsKeepTheFocus) {
     ASSERT_EQ(bridge.focus(), behind);
     prompt->setActive(true);
     frame(run.app);
-    // The covered button gives the focus up to the nearest one on the prompt.
+    // The covered button gives the focus up; Enter then only shows it, on the prompt, pressing nothing.
+    EXPECT_EQ(bridge.focus(), nullptr);
+    send(run.app, keyEvent(SDL_SCANCODE_RETURN, true));
+    frame(run.app);
     ASSERT_NE(bridge.focus(), nullptr);
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Yes");
+    EXPECT_EQ(bridge.focus()->gameObject().parent(), prompt);
     for (int i = 0; i < 3; ++i) {
         send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
         EXPECT_EQ(bridge.focus()->gameObject().parent(), prompt) << "Tab stays on the prompt";

@@ -95,6 +95,34 @@ TEST(RoadTextures, HaveDarkAsphaltWhiteEdgesAYellowCentreDashAndShoulders) {
     EXPECT_GT(iceLane.b, iceLane.r);
 }
 
+// The built roads' surfaces carry no paint of their own: their one set of lines is the road builder's,
+// which follows the lanes (a painted centre dash would cross the middle lane of a three-lane stretch).
+TEST(RoadTextures, TheBareSurfacesHaveTheShouldersButNoLines) {
+    const art::RoadMarkings m = art::kRoadMarkings;
+    struct Case {
+        const char* name;
+        ImageData painted, bare;
+    };
+    const Case cases[] = {{"asphalt", art::asphaltRoadTexture(3, 256), art::bareAsphaltRoadTexture(3, 256)},
+                          {"ice", art::iceRoadTexture(3, 256), art::bareIceRoadTexture(3, 256)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sum = [](const Rgba8 p) { return p.r + p.g + p.b; };
+        auto at = [](const ImageData& img, float u, float v) {
+            return img.at(static_cast<int>(u * 256), static_cast<int>(v * 256));
+        };
+        // Where the painted one has its centre dash and its edge line, the bare one has its plain surface.
+        for (const auto& [u, v] : {std::pair{0.5f, m.dashFraction * 0.5f}, std::pair{m.shoulder + m.edgeLine * 0.5f, 0.5f}}) {
+            const Rgba8 plain = at(c.bare, 0.3f, v), line = at(c.bare, u, v);
+            EXPECT_LT(std::abs(sum(line) - sum(plain)), 60) << "paint at " << u << "," << v;
+            EXPECT_LT(std::abs(static_cast<int>(line.b) - static_cast<int>(plain.b)), 30) << "a yellow dash";
+        }
+        // The same surface otherwise: the shoulders and the lanes' asphalt (or packed snow) are there.
+        EXPECT_EQ(at(c.bare, m.shoulder * 0.4f, 0.5f), at(c.painted, m.shoulder * 0.4f, 0.5f));
+        EXPECT_EQ(at(c.bare, 0.3f, 0.7f), at(c.painted, 0.3f, 0.7f));
+    }
+}
+
 TEST(TreeTextures, HoldBarkOnTheLeftAndLeavesOnTheRightInEachStyle) {
     for (auto style : {art::LeafStyle::Grassy, art::LeafStyle::Ice, art::LeafStyle::Desert}) {
         const ImageData t = art::treeTexture(style, 4, 128);

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                 S::Tilt,
                 [](PlayerControls& c) { c.keyDown = c.keyRight = true; },
                 8,
-                {0, 1, 1}},
+                {0, 1, (5.5f / 8) * (5.5f / 8)}},  // less lock at 8 m/s
         MapCase{"TiltAndKeysTogether",
                 S::Tilt,
                 [](PlayerControls& c) {
@@ -201,13 +201,45 @@ TEST(TouchButtons, SteerGraduallyAndStraightenFasterWhenLetGo) {
     InputMapper m;
     PlayerControls c;
     c.rightButton = true;
-    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, 0.3f, 1e-5f);
-    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, 0.6f, 1e-5f);
+    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, 0.25f, 1e-5f);
+    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, 0.5f, 1e-5f);
     c.rightButton = false;
-    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.05f).steer, 0.3f, 1e-5f);
+    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.05f).steer, 0.1f, 1e-5f);
     c.leftButton = true;  // the other way: straightens first at the faster rate
-    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.05f).steer, 0.0f, 1e-5f);
-    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, -0.3f, 1e-5f);
+    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.0125f).steer, 0.0f, 1e-5f);
+    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, -0.25f, 1e-5f);
+}
+
+TEST(PlayerSteering, AsksForLessLockAtSpeedAndATapIsASmallCorrection) {
+    struct Case {
+        const char* what;
+        SteeringScheme scheme;
+        std::function<void(PlayerControls&)> set;
+        float speed, seconds, steer;
+    };
+    const auto keyRight = [](PlayerControls& c) { c.keyRight = true; };
+    const auto wheelFull = [](PlayerControls& c) {
+        c.wheelHeld = true;
+        c.wheelDragAngle = 180;
+    };
+    const auto tiltFull = [](PlayerControls& c) { c.accelerometerX = 0.45f; };
+    const auto padFull = [](PlayerControls& c) { c.gamepad.steer = 1; };
+    for (const Case& c : {
+             Case{"a key held, standing", S::Touch, keyRight, 0, 1, 1},
+             Case{"a key held at 5.5 m/s", S::Touch, keyRight, 5.5f, 1, 1},
+             Case{"a key held at 11 m/s", S::Touch, keyRight, 11, 1, 0.25f},
+             Case{"a key held at 19 m/s, backwards too", S::Touch, keyRight, -19, 1, 0.0838f},
+             Case{"a 0.2 s tap at 10 m/s", S::Touch, keyRight, 10, 0.2f, 0.5f * 0.3025f},
+             Case{"the wheel at full turn at 11 m/s", S::Wheel, wheelFull, 11, 0.5f, 0.25f},
+             Case{"full tilt at 11 m/s", S::Tilt, tiltFull, 11, 0.5f, 0.25f},
+             Case{"the gamepad's stick asks for what it asks", S::Touch, padFull, 11, 0.5f, 1},
+         }) {
+        SCOPED_TRACE(c.what);
+        PlayerControls controls;
+        c.set(controls);
+        const DriveInput in = settle(controls, c.scheme, c.speed, static_cast<int>(std::lround(c.seconds * 60)));
+        EXPECT_NEAR(in.steer, c.steer, 2e-3f);
+    }
 }
 
 TEST(InputMapper, IgnoresAFrameTimeThatIsNotATime) {

@@ -1,4 +1,4 @@
-#include "app/focus_pause.hpp"
+#include "app/windowed_play.hpp"
 
 #include "game/level/game_play.hpp"
 #include "game/state/cross_scene.hpp"
@@ -18,6 +18,14 @@ GamePlay* findGamePlay(eng::Scene& s) {
 }
 
 }  // namespace
+
+eng::AppConfig windowedConfig() {
+    eng::AppConfig c;
+    c.maxFrameDelta = 0.1;
+    c.loadFrames = 2;
+    c.loadFrameDelta = 1.0 / 60.0;
+    return c;
+}
 
 bool pauseForFocusLoss(eng::Application& app) {
     if (!app.hasActiveScene() || app.activeSceneIndex() != scenes::GameplayScene || app.timeScale() <= 0) return false;
