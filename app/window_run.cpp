@@ -376,7 +376,13 @@ int runWindowed(const WindowRunOptions& o) {
             web::firstFrameDrawn();
 #endif
         }
+#if defined(HR_WEB)
+        // The browser draws after the frame returns, in another process: what a frame costs shows as the
+        // time from one frame's start to the next (the first frame has none yet).
+        const double frameSeconds = frame == 0 ? std::chrono::duration<double>(Clock::now() - t0).count() : dt;
+#else
         const double frameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+#endif
         stats.frame(frameSeconds);
         if (adaptScale) {
             renderer->setSceneScale(governor.frame(frameSeconds));
