@@ -55,9 +55,10 @@ std::unique_ptr<eng::StorePrefs> openStoreAndSetUp(eng::Application& app, const 
 }
 
 void setupGame(eng::Application& app, const GameSetup& setup) {
+    // The store first, so the engine's systems do not put one for the run only in its place.
+    if (setup.store != nullptr && !app.system<eng::Prefs>()) app.addSystemAs<eng::Prefs, ForwardingPrefs>(*setup.store);
     eng::installEngineSystems(app);
     if (!app.system<eng::PhysicsSystem>()) app.addSystem<eng::PhysicsSystem>();
-    if (setup.store != nullptr && !app.system<eng::Prefs>()) app.addSystemAs<eng::Prefs, ForwardingPrefs>(*setup.store);
     auto& services = app.system<eng::PlatformServices>() ? *app.system<eng::PlatformServices>()
                                                          : app.addSystem<eng::PlatformServices>();
     if (!setup.headless && setup.platform) {

@@ -9,6 +9,16 @@ function(hr_apply_flags target)
   endif()
 endfunction()
 
+if(HR_SANITIZE AND HR_TSAN)
+  message(FATAL_ERROR "HR_SANITIZE and HR_TSAN cannot be combined: ThreadSanitizer runs on its own")
+endif()
+if(HR_TSAN)
+  # The threads: assets built while the window opens, the mixer's callback thread, the link opener's.
+  # g++ 12 sees overlapping copies in std::string moves under this instrumentation that are not there.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-restrict)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(HR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

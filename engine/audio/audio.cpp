@@ -2,11 +2,7 @@
 
 namespace eng {
 
-AudioSystem& audio() {
-    Application& app = Application::current();
-    if (auto* s = app.system<AudioSystem>()) return *s;
-    return app.addSystem<AudioSystem>();
-}
+AudioSystem& audio() { return Application::current().service<AudioSystem>("eng::audio()"); }
 
 void AudioSystem::setVolume(float v) {
     volume_ = v < 0 ? 0 : (v > 1 ? 1 : v);

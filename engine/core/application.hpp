@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -57,6 +58,14 @@ private:
     int framesLeft_ = 3;
     bool done_ = false;
     bool dropped_ = false;
+};
+
+// A lookup of a service (eng::ui(), eng::input(), ...) that this application has not installed.
+class MissingService : public std::logic_error {
+public:
+    explicit MissingService(const char* lookup)
+        : std::logic_error(std::string(lookup) + ": that service is not installed in this application (a run " +
+                           "installs its systems before its first scene)") {}
 };
 
 enum class ContactKind : std::uint8_t { TriggerEnter, TriggerStay, CollisionEnter };
@@ -134,6 +143,13 @@ public:
     S* system() const {
         auto it = systemIndex_.find(std::type_index(typeid(S)));
         return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+    // The installed system of type S for the lookup named; throws MissingService when there is none, so
+    // the systems and their order in the frame are what the run installed, never what was used first.
+    template <class S>
+    S& service(const char* lookup) const {
+        if (S* s = system<S>()) return *s;
+        throw MissingService(lookup);
     }
 
     // Runs a callback of component c; a scene fault or other error it raises becomes an error line naming

@@ -2,10 +2,6 @@
 
 namespace eng {
 
-InputSystem& input() {
-    Application& app = Application::current();
-    if (auto* s = app.system<InputSystem>()) return *s;
-    return app.addSystem<InputSystem>();
-}
+InputSystem& input() { return Application::current().service<InputSystem>("eng::input()"); }
 
 }  // namespace eng

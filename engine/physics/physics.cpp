@@ -70,11 +70,7 @@ float maxOf(const Vec3& s) { return std::max(std::fabs(s.x), std::max(std::fabs(
 
 }  // namespace
 
-PhysicsSystem& physics() {
-    Application& app = Application::current();
-    if (auto* s = app.system<PhysicsSystem>()) return *s;
-    return app.addSystem<PhysicsSystem>();
-}
+PhysicsSystem& physics() { return Application::current().service<PhysicsSystem>("eng::physics()"); }
 
 // ---- colliders ----
 

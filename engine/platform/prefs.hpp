@@ -29,7 +29,7 @@ private:
     std::map<std::string, int> values_;
 };
 
-// The application's store (a MemoryPrefs is added when none was installed).
+// The application's store; throws MissingService when the run installed none (tests install a MemoryPrefs).
 Prefs& prefs();
 
 }  // namespace eng

@@ -5,17 +5,9 @@
 
 namespace eng {
 
-PlatformServices& platform() {
-    Application& app = Application::current();
-    if (auto* s = app.system<PlatformServices>()) return *s;
-    return app.addSystem<PlatformServices>();
-}
+PlatformServices& platform() { return Application::current().service<PlatformServices>("eng::platform()"); }
 
-Prefs& prefs() {
-    Application& app = Application::current();
-    if (auto* s = app.system<Prefs>()) return *s;
-    return app.addSystemAs<Prefs, MemoryPrefs>();
-}
+Prefs& prefs() { return Application::current().service<Prefs>("eng::prefs()"); }
 
 bool PlatformServices::openURL(const std::string& url) {
     opened_.push_back(url);

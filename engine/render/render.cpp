@@ -5,11 +5,7 @@
 
 namespace eng {
 
-RenderSystem& render() {
-    Application& app = Application::current();
-    if (auto* s = app.system<RenderSystem>()) return *s;
-    return app.addSystem<RenderSystem>();
-}
+RenderSystem& render() { return Application::current().service<RenderSystem>("eng::render()"); }
 
 Material& MeshRenderer::material() {
     if (!own_) {

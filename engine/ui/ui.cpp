@@ -53,11 +53,7 @@ Rect UiSystem::screenOfWindow(int w, int h) {
     return {(kReferenceWidth - sw) * 0.5f, (kReferenceHeight - sh) * 0.5f, sw, sh};
 }
 
-UiSystem& ui() {
-    Application& app = Application::current();
-    if (auto* s = app.system<UiSystem>()) return *s;
-    return app.addSystem<UiSystem>();
-}
+UiSystem& ui() { return Application::current().service<UiSystem>("eng::ui()"); }
 
 void UiSystem::pointerDown(Vec2 p) {
     events_.push_back({true, p});

@@ -86,8 +86,11 @@ float Route::closestDistance(const eng::Vec3& p, float hint, float window) const
     std::size_t lo = 0, hi = samples_.size() - 1;
     if (hint >= 0) {
         const float step = length_ / static_cast<float>(samples_.size() - 1);
+        hint = std::min(hint, length_);
+        window = std::clamp(window, 0.0f, length_);
         lo = static_cast<std::size_t>(std::max(0.0f, (hint - window) / step));
         hi = std::min(samples_.size() - 1, static_cast<std::size_t>((hint + window) / step) + 1);
+        lo = std::min(lo, hi);  // a hint past the end (a stale one, a longer route's) searches the end
     }
     float best = 1e30f;
     std::size_t bi = lo;

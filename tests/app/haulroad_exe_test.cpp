@@ -136,6 +136,31 @@ TEST_F(Exe, ANormalRunPrintsErrorsOnStandardErrorAndTheChatterOnlyWhenVerbose) {
     }
 }
 
+// The window's size and the smoke runs' key steps: a bad value is one clear error naming it, and nothing runs.
+TEST_F(Exe, ABadWindowSizeOrKeyStepIsRefusedByName) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--window", "12x12"}, "--window '12x12'"},
+        {{"--window", "800"}, "--window '800'"},
+        {{"--window", "-800x600"}, "--window '-800x600'"},
+        {{"--window", "800x600", "--headless"}, "--window and --at need a window"},
+        {{"--at", "5:Nokey", "--frames", "1"}, "'Nokey' is no key name"},
+        {{"--at", "x:Tab", "--frames", "1"}, "--at 'x:Tab'"},
+        {{"--at", "5:shot:", "--frames", "1"}, "--at '5:shot:'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", dir});
+        const Result r = run(args, {"SDL_VIDEODRIVER=offscreen"});
+        EXPECT_EQ(r.status, 2) << c.says << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 // A level run says how it ended, with the game time on failure as on completion.
 TEST_F(Exe, ALevelRunsResultLineCarriesTheTimeOnFailureToo) {
     // Nobody drives: level 6's 110 s run out (its panel at once, the time stopped 2.1 s later).

@@ -135,10 +135,12 @@ TEST_F(AudioFixture, TheDeviceHearsEveryChangeWithBothGlobalsAndOneVoiceASource)
 TEST(AudioRuns, ANewRunStartsAtFullVolumeAndUnpaused) {
     {
         Application first;
+        installEngineSystems(first);
         audio().setVolume(0.1f);
         audio().setPaused(true);
     }
     Application second;
+    installEngineSystems(second);
     EXPECT_EQ(audio().volume(), 1.0f);
     EXPECT_FALSE(audio().paused());
 }

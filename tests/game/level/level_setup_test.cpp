@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/engine.hpp"
+#include "engine/physics/physics.hpp"
 #include "game/frontend/main_menu.hpp"
 #include "game/level/car_selection.hpp"
 #include "game/level/control_choice.hpp"
@@ -44,6 +45,7 @@ struct SetupScene {
 
     explicit SetupScene(Options o) {
         installEngineSystems(app);
+        app.addSystem<PhysicsSystem>();  // the truck's controller drives its body
         // The statics are reset by the new run; the menu's choices come after.
         MainMenu::levelNo = o.level;
         MainMenu::carNumber = o.car;

@@ -59,6 +59,7 @@ TEST(CrossSceneState, EveryNewRunStartsFromTheStartingValues) {
         scribbleOnEveryStatic();
     }
     eng::Application second;
+    eng::installEngineSystems(second);
     expectStartingValues();
     EXPECT_EQ(static_cast<int>(MainMenuStatics::mode::challenging), 1);
     EXPECT_EQ(static_cast<int>(MainMenuStatics::mode::free), 2);
@@ -68,6 +69,7 @@ TEST(CrossSceneState, EveryNewRunStartsFromTheStartingValues) {
 
 TEST(CrossSceneState, ProgressReadsZeroWhenAbsentAndStoresWhatItIsGiven) {
     eng::Application app;
+    eng::installEngineSystems(app);
     EXPECT_EQ(progress::readLevels(), 0);
     EXPECT_FALSE(eng::prefs().hasKey("levels"));
     progress::storeLevels(3);

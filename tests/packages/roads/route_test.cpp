@@ -44,3 +44,12 @@ TEST(Route, AHintKeepsTheSearchOnTheRightStretchOfALoop) {
     EXPECT_GT(back, r.length() / 2);
     EXPECT_LT(r.closestDistance(p, 50, 30), 70);
 }
+
+TEST(Route, AHintPastTheEndSearchesTheRoutesOwnEnd) {
+    // A hint kept from a longer route, or one gone stale, must not send the search past the samples.
+    const Route r({{0, 0, 0}, {0, 0, 50}, {0, 0, 100}});
+    for (const float hint : {r.length() + 1, r.length() + 45, 5000.0f, 1e9f}) {
+        EXPECT_NEAR(r.closestDistance({0, 0, 98}, hint, 40), 98, 0.5f) << hint;
+        EXPECT_NEAR(r.closestDistance({0, 0, 300}, hint, 40), r.length(), 0.5f) << hint;
+    }
+}
