@@ -122,7 +122,7 @@ std::unique_ptr<Renderer> Renderer::create(bool gles, const RendererOptions& opt
     // Anisotropic filtering sharpens roads and slopes seen at a grazing angle; on a software renderer it
     // costs several times a plain lookup, so it is left off there.
     if (!d.software && options.anisotropy > 1 &&
-        (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))) {
+        (hasGlExtension("GL_EXT_texture_filter_anisotropic") || hasGlExtension("GL_ARB_texture_filter_anisotropic"))) {
         GLfloat maxA = 1;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxA);
         d.anisotropy = std::min(options.anisotropy, maxA);
