@@ -40,7 +40,7 @@ std::unique_ptr<eng::StorePrefs> openStoreAndSetUp(eng::Application& app, const 
         std::fprintf(stderr, "haulroad: the settings store: %s\n", error.c_str());
         return nullptr;
     }
-    setup.store = store.get();
+    setup.store = setup.wrapStore ? setup.wrapStore(*store) : store.get();
     if (other) {
         other(app);
         return store;
@@ -61,7 +61,9 @@ void setupGame(eng::Application& app, const GameSetup& setup) {
     if (!app.system<eng::PhysicsSystem>()) app.addSystem<eng::PhysicsSystem>();
     auto& services = app.system<eng::PlatformServices>() ? *app.system<eng::PlatformServices>()
                                                          : app.addSystem<eng::PlatformServices>();
-    if (!setup.headless) {
+    if (!setup.headless && setup.platform) {
+        setup.platform(app, services);
+    } else if (!setup.headless) {
         // A real run hands links to the desktop's opener (http and https only, one argument, no shell).
         auto opener = std::make_shared<eng::SystemLinkOpener>(app.log());
         services.opener = [opener](const std::string& url) { return opener->openLink(url); };

@@ -7,6 +7,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/platform/prefs.hpp"
+#include "engine/platform/services.hpp"
 
 namespace hr {
 
@@ -15,6 +16,11 @@ struct GameSetup {
     std::string configFile;  // the ad units, the video network's game and the store page; empty: test values
     std::string dataDir;     // empty: the user's data directory
     eng::Prefs* store = nullptr;  // a store that outlives the run (scenarios, tests); else one is opened
+    // Wires the links and the reachability of a real run; empty: the desktop's (the browser has its own).
+    std::function<void(eng::Application&, eng::PlatformServices&)> platform;
+    // Puts a layer over the store that openStoreAndSetUp opens (the browser copies each write to its
+    // storage); the layer it returns must outlive the run. Empty: the store itself.
+    std::function<eng::Prefs*(eng::Prefs&)> wrapStore;
 };
 
 // Opens the settings store for a data directory (or the default one); nullptr with a message on failure.

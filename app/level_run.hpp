@@ -22,7 +22,6 @@ public:
 
 private:
     int level_;
-    int scene_ = -1;
     std::size_t loads_ = 0;
     double startedAt_ = 0;
     bool ended_ = false;

@@ -18,6 +18,9 @@
 #include "app/stats.hpp"
 #include "app/temp_dir.hpp"
 #include "content/levels.hpp"
+#if defined(HR_WEB)
+#include "backends/web/browser.hpp"
+#endif
 #include "packages/ads/config.hpp"
 #include "game/state/cross_scene.hpp"
 #include "app/scenario/game_extensions.hpp"
@@ -65,8 +68,8 @@ struct Options {
     std::string record;
 };
 
-// "1280x720" into its two numbers; false for anything else.
-bool parseWindowSize(const std::string& s, int& w, int& h) {
+// "1280x720" into its two numbers; false for anything else. (Only a build with the window reads it.)
+[[maybe_unused]] bool parseWindowSize(const std::string& s, int& w, int& h) {
     const auto x = s.find('x');
     if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
     auto number = [](const std::string& t, int& out) {
@@ -233,6 +236,10 @@ std::string scenarioStepsHelp() {
 }  // namespace
 
 int runMain(int argc, char** argv) {
+#if defined(HR_WEB)
+    // No /proc/self/exe to find the program's folder by: the page's root, or haulroad.js's folder under node.
+    content::setLevelsDir(web::programDir() + "/levels");
+#endif
     CLI::App cli{"Haulroad: drive a cargo truck and its cargo through ten levels"};
     Options o;
     cli.add_flag("--headless", o.headless, "no window and no sound; the fixed frame time of 1/60 s");

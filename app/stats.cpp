@@ -1,5 +1,9 @@
 #include "app/stats.hpp"
 
+#if defined(HR_WEB)
+#include "backends/web/browser.hpp"
+#endif
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,6 +27,9 @@ double RunStats::peakMegabytes() {
 }
 
 double RunStats::residentMegabytes() {
+#if defined(HR_WEB)
+    return web::heapMegabytes();  // what the page holds for the program
+#endif
     std::FILE* f = std::fopen("/proc/self/statm", "r");
     if (f == nullptr) return 0;
     long pages = 0, resident = 0;

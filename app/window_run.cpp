@@ -36,6 +36,13 @@
 #include "game/state/cross_scene.hpp"
 #include "packages/ads/ads_system.hpp"
 #include "packages/ads/config.hpp"
+#if defined(HR_WEB)
+#include <fmt/format.h>
+
+#include "app/scenario/ui_paths.hpp"
+#include "backends/sdl_gl/draw_list.hpp"
+#include "backends/web/browser.hpp"
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds only: the leak checker can tell a graphics driver's own memory from a leak only while
@@ -50,6 +57,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// Work that needs no window, on a thread of its own where there are threads (a page has none: there it
+// runs when its result is first asked for).
+template <class F>
+auto inBackground(F f) {
+#if defined(HR_WEB)
+    return std::async(std::launch::deferred, std::move(f));
+#else
+    return std::async(std::launch::async, std::move(f));
+#endif
+}
 
 // Fills the mixer from the synthesized clips, under the names the game's clip handles carry.
 void loadSounds(sdlgl::MixerBackend& backend, const sound::SoundBank& bank) {
@@ -79,6 +97,9 @@ void attachSound(eng::Application& app, sdlgl::MixerBackend& backend) {
 // SDL probes it; the mixer says it in one log line, so the library's are silenced.
 extern "C" void quietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
 void quietAlsa() {
+#if defined(HR_WEB)
+    return;  // the browser's audio
+#endif
     void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);  // kept open: SDL opens the same library
     if (lib == nullptr) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
@@ -97,6 +118,14 @@ std::unique_ptr<sdlgl::Window> openWindow(const WindowRunOptions& o, std::string
     wo.vsync = o.vsync;
     wo.msaaSamples = 0;
     wo.hidden = true;
+#if defined(HR_WEB)
+    // One canvas, opened once: WebGL 2 (OpenGL ES 3.0) without multisampling, which a phone's browser
+    // would pay for on every pixel; the canvas follows the page (SDL sizes it from its CSS size).
+    wo.preferGles = true;
+    wo.resizable = true;
+    wo.hidden = false;
+    return sdlgl::Window::open(wo, error);
+#endif
     std::unique_ptr<sdlgl::Window> w = sdlgl::Window::open(wo, error);
     if (!w) return nullptr;
     const std::string& d = w->description();
@@ -172,13 +201,13 @@ int runWindowed(const WindowRunOptions& o) {
     // What takes a while and needs no window: the fonts, the art and the sounds, each on a thread.
     sdlgl::RendererOptions ro;
     ro.sceneProgramsLater = true;  // the splash first; the 3D programs right after its first frame
-    auto fonts = std::async(std::launch::async, [files = ro.fonts] {
+    auto fonts = inBackground([files = ro.fonts] {
         std::string ignored;  // a failure is baked again, and reported, by Renderer::create
         return sdlgl::FontAtlas::bake(files, ignored);
     });
     content::generateAssetData(true);
-    auto art = std::async(std::launch::async, [] { (void)content::assets(); });
-    auto sounds = std::async(std::launch::async, [] { return sound::SoundBank::synthesizeAll(); });
+    auto art = inBackground([] { (void)content::assets(); });
+    auto sounds = inBackground([] { return sound::SoundBank::synthesizeAll(); });
 
     if (!loadLevelsOrSay()) return 1;
 
@@ -205,6 +234,7 @@ int runWindowed(const WindowRunOptions& o) {
     sdlgl::SceneScaleGovernor governor({}, renderer->softwareRenderer() ? 0.75f : 1.0f);
     renderer->setSceneScale(adaptScale ? governor.scale() : (o.sceneScale > 0 ? o.sceneScale : 1.0f));
     float lowestScale = renderer->sceneScale();
+    double drawCalls = 0, scenePixels = 0, uiPixels = 0, uiLayers = 0;  // summed over the frames, for --stats
 
     eng::AppConfig cfg = windowedConfig();
     cfg.logEcho = o.stats ? nullptr : stdout;
@@ -216,7 +246,18 @@ int runWindowed(const WindowRunOptions& o) {
     setup.headless = false;
     setup.configFile = o.config;
     art.get();  // the scenes pick their meshes and textures from the art
+#if defined(HR_WEB)
+    // The store's folder is kept in IndexedDB, and each write copied there at once.
+    std::unique_ptr<web::SyncedPrefs> synced;
+    setup.wrapStore = [&synced](eng::Prefs& p) -> eng::Prefs* {
+        synced = std::make_unique<web::SyncedPrefs>(p);
+        return synced.get();
+    };
+    setup.platform = web::wirePlatform;
+    auto store = openStoreAndSetUp(app, o.dataDir.empty() ? web::kStoreDir : o.dataDir, setup);
+#else
     auto store = openStoreAndSetUp(app, o.dataDir, setup);
+#endif
     if (!store) return 1;
     // Here the player closes a full-screen ad with its close button; it never closes by itself.
     if (auto* ads = app.system<ads::AdsSystem>()) ads->networks().setCloseAfterFrames(0);
@@ -248,6 +289,19 @@ int runWindowed(const WindowRunOptions& o) {
     };
     input.adCloseButton = adCloseButtonOf;
     input.sideStep = showcaseStep;
+#if defined(HR_WEB)
+    input.deviceTilt = web::deviceTiltX;
+    web::setButtonLocator([&app, &window](const std::string& name) -> std::string {
+        const scenario::ButtonMatch m = scenario::findButton(app, name);
+        const auto* r = m.button != nullptr && m.shown ? m.button->gameObject().getComponent<eng::UiRect>() : nullptr;
+        if (r == nullptr) return "null";
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+        const eng::Vec2 c = sdlgl::uiViewport(w, h).toWindow(r->screenRect().center());
+        return fmt::format(R"({{"x":{},"y":{},"pressable":{}}})", c.x, c.y,
+                           m.button->interactable && m.button->isActiveAndEnabled());
+    });
+#endif
 
     RunStats stats;
     LevelResult result(o.level);
@@ -266,7 +320,10 @@ int runWindowed(const WindowRunOptions& o) {
     auto last = Clock::now();
     long frame = 0;
     std::optional<eng::ImageData> lastPixels;  // the last frame's, when an --at shot took it first
-    for (; o.frames < 0 || frame < o.frames; ++frame) {
+    int failed = 0;                            // the run's status when a frame ends it with an error
+    // One frame; false when the run is over.
+    auto step = [&]() -> bool {
+        if (o.frames >= 0 && frame >= o.frames) return false;
         const auto t0 = Clock::now();
         if (o.beforeFrame) o.beforeFrame(app, frame);
         bool shotNow = false;
@@ -281,7 +338,7 @@ int runWindowed(const WindowRunOptions& o) {
             SDL_GetWindowSize(window->sdlWindow(), &w, &h);
             input.handle(e, app, w, h);
         });
-        if (!open) break;
+        if (!open) return false;
         {
             // The UI lays itself out on the window's own shape, from this frame's presses on.
             int w = 0, h = 0;
@@ -309,13 +366,32 @@ int runWindowed(const WindowRunOptions& o) {
                 if (!a.shot.empty() && a.frame == frame && (!pixels || !sdlgl::writePng(a.shot, *pixels, error))) {
                     std::fprintf(stderr, "haulroad: cannot write the screenshot '%s': %s\n", a.shot.c_str(),
                                  pixels ? error.c_str() : "nothing was drawn");
-                    return 1;
+                    failed = 1;
+                    return false;
                 }
             if (lastShot) lastPixels = std::move(pixels);
         }
-        if (firstFrameMs < 0) firstFrameMs = msSince(started);
+        if (firstFrameMs < 0) {
+            firstFrameMs = msSince(started);
+#if defined(HR_WEB)
+            web::firstFrameDrawn();
+#endif
+        }
+#if defined(HR_WEB)
+        // The browser draws after the frame returns, in another process: what a frame costs shows as the
+        // time from one frame's start to the next (the first frame has none yet).
+        const double frameSeconds = frame == 0 ? std::chrono::duration<double>(Clock::now() - t0).count() : dt;
+#else
         const double frameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+#endif
         stats.frame(frameSeconds);
+        {
+            const sdlgl::FrameStats& fs = renderer->lastFrame();
+            drawCalls += static_cast<double>(fs.drawCalls);
+            scenePixels += static_cast<double>(fs.scenePixels);
+            uiPixels += static_cast<double>(fs.uiPixelsRedrawn);
+            uiLayers += static_cast<double>(fs.uiLayerPixels);
+        }
         if (adaptScale) {
             renderer->setSceneScale(governor.frame(frameSeconds));
             lowestScale = std::min(lowestScale, renderer->sceneScale());
@@ -331,7 +407,8 @@ int runWindowed(const WindowRunOptions& o) {
             sound = std::make_unique<sdlgl::MixerBackend>(*mixer);
             attachSound(app, *sound);
         }
-        if (!soundsLoaded && sounds.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        // (A deferred job, in a page, is ready whenever it is asked for.)
+        if (!soundsLoaded && sounds.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) {
             loadSounds(*sound, sounds.get());
             soundsLoaded = true;
         }
@@ -350,9 +427,19 @@ int runWindowed(const WindowRunOptions& o) {
             }
         }
         // The demo shows its result panel for a moment, then ends.
-        if (afterResult >= 0 && ++afterResult > 90) break;
-        if (app.quitRequested()) break;
+        if (afterResult >= 0 && ++afterResult > 90) return false;
+        if (app.quitRequested()) return false;
+        ++frame;
+        return true;
+    };
+#if defined(HR_WEB)
+    // In a page the browser calls each frame. When the run is over (a quit, a demo's end) the canvas keeps
+    // its last frame until the tab closes.
+    if (o.frames < 0) web::runFrames(step);
+#endif
+    while (step()) {
     }
+    if (failed != 0) return failed;
     if (!o.screenshot.empty()) {
         std::optional<eng::ImageData> shot = lastPixels ? std::move(lastPixels) : bridge.takeCapture();
         if (!shot) {
@@ -391,6 +478,12 @@ int runWindowed(const WindowRunOptions& o) {
         stats.set("display_usable_height", window->displayHeight());
         stats.set("scene_scale_last", renderer->sceneScale());
         stats.set("scene_scale_lowest", lowestScale);
+        // Counts that do not depend on how busy the machine is, per frame drawn.
+        const double frames = std::max<double>(static_cast<double>(frame), 1);
+        stats.set("draw_calls_mean", drawCalls / frames);
+        stats.set("scene_pixels_mean", scenePixels / frames);
+        stats.set("ui_pixels_redrawn_mean", uiPixels / frames);
+        stats.set("ui_layer_pixels_mean", uiLayers / frames);
         std::fprintf(stderr, "haulroad: drawn with %s\n", window->description().c_str());
         stats.print(stdout);
     }

@@ -1,3 +1,7 @@
+if(EMSCRIPTEN)
+  include(cmake/web_deps.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)

@@ -35,8 +35,8 @@
 namespace content {
 
 const char* const kMissionTexts[7] = {
-    "Your first delivery! Drive the crates to the depot at the end of the road. Pass the gate and stop "
-    "in the green zone. Keep the load on the bed.",
+    ("Your first delivery! Drive the crates to the depot at the end of the road. Pass the gate and stop "
+     "in the green zone. Keep the load on the bed."),
     "The pass is frozen. Steer gently on the ice and pick up every coin along the curves.",
     "Checkpoint run: drive through every arch. The clocks on the road give you five more seconds.",
     // Levels 4 and 8 share this one, 5 and 9 the next, 6 and 10 the one after: each fits both of its

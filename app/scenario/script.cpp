@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/text/float_chars.hpp"
+
 namespace hr::scenario {
 
 namespace {
@@ -32,9 +34,8 @@ std::string_view nextWord(std::string_view& s) {
 
 // The whole token as a finite number, or nothing ("1e3" and "-0.5" read; "1,5", "inf", "0x10" do not).
 std::optional<double> readNumber(std::string_view t) {
-    double v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-    if (ec != std::errc{} || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    const std::optional<double> v = eng::readGeneralNumber(t);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 

@@ -1,6 +1,6 @@
 #include "backends/sdl_gl/demo_scene.hpp"
 
-#include <epoxy/gl.h>
+#include "backends/sdl_gl/gl.hpp"
 
 #include <algorithm>
 #include <chrono>

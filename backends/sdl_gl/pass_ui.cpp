@@ -176,6 +176,13 @@ void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width
     if (d.uiBatches.empty()) return;
 
     const UiViewport vp = uiViewport(width, height);
+    double layers = 0;
+    for (std::size_t i = 0; i + 5 < d.uiVertices.size(); i += 6) {
+        const UiVertex& a = d.uiVertices[i];
+        const UiVertex& c = d.uiVertices[i + 2];  // the opposite corner (quads go 0 1 2, 0 2 3)
+        layers += std::fabs((c.x - a.x) * (c.y - a.y));
+    }
+    d.stats.uiLayerPixels = static_cast<std::size_t>(layers * vp.scale * vp.scale);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

@@ -6,7 +6,7 @@
 // gpu_resources.cpp (meshes and textures), pass_terrain.cpp (terrain layers, the bake), pass_opaque.cpp
 // (opaque meshes, blob shadows, the sky), pass_transparent.cpp (transparent meshes, fires), scene_target.cpp
 // (the 3D scene at a lower resolution), pass_ui.cpp and ui_cache.cpp, pass_screenshot.cpp (read-back, PNG).
-#include <epoxy/gl.h>
+#include "backends/sdl_gl/gl.hpp"
 
 #include <cstdint>
 #include <memory>

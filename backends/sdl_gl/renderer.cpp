@@ -122,7 +122,7 @@ std::unique_ptr<Renderer> Renderer::create(bool gles, const RendererOptions& opt
     // Anisotropic filtering sharpens roads and slopes seen at a grazing angle; on a software renderer it
     // costs several times a plain lookup, so it is left off there.
     if (!d.software && options.anisotropy > 1 &&
-        (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))) {
+        (hasGlExtension("GL_EXT_texture_filter_anisotropic") || hasGlExtension("GL_ARB_texture_filter_anisotropic"))) {
         GLfloat maxA = 1;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxA);
         d.anisotropy = std::min(options.anisotropy, maxA);
@@ -169,6 +169,7 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
         sh = height;
     }
     glViewport(0, 0, sw, sh);
+    if (draw3d) d.stats.scenePixels = static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh);
     const Colour clear = draw3d ? list.camera.fogColour : list.clearColour;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);

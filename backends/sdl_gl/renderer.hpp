@@ -51,6 +51,8 @@ struct FrameStats {
     int skipped = 0;  // draws dropped for a stale or empty handle
     int culled = 0;   // meshes out of view or beyond the fog
     int terrainBakes = 0;  // terrains whose layers were baked this frame
+    std::size_t scenePixels = 0;  // of the 3D scene's target (the window's at scale 1; 0 with no 3D scene)
+    std::size_t uiLayerPixels = 0;  // the interface's quads, each layer counted: what drawing it straight would shade
     std::size_t uiPixelsRedrawn = 0;  // of the interface's cache: only where something changed since the last frame
 };
 

@@ -1,6 +1,6 @@
 #include "backends/sdl_gl/window.hpp"
 
-#include <epoxy/gl.h>
+#include "backends/sdl_gl/gl.hpp"
 // epoxy's GL header must come before anything of SDL's GL headers.
 #include <SDL.h>
 

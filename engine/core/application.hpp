@@ -77,7 +77,7 @@ public:
     static void runAll();
 };
 
-class Application : private RoutineHost {
+class Application final : private RoutineHost {
 public:
     explicit Application(AppConfig config = {});
     ~Application();

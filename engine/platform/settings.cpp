@@ -245,7 +245,12 @@ bool SettingsStore::moveAside(std::string& result) {
             side += '-';  // appended in two steps: g++ 12 warns falsely about "-" + to_string
             side += std::to_string(n);
         }
+#ifdef RENAME_NOREPLACE
         int rc = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, side.c_str(), RENAME_NOREPLACE);
+#else
+        int rc = -1;  // a C library without no-replace renames (WebAssembly's)
+        errno = ENOSYS;
+#endif
         if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without no-replace renames: check first (nothing else writes here).
             struct stat st {};

@@ -1,5 +1,7 @@
 #include "engine/text/text.hpp"
 
+#include "engine/text/float_chars.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -178,12 +180,10 @@ std::string format00(double value) {
     if (formatNonFinite(value, out)) return out;
     const double rounded = std::round(value);  // half away from zero, exact for every double
     if (rounded == 0.0) return "00";           // also -0.4 and -0.0: never "-00"
-    // A finite double has at most 309 integer digits.
-    char buf[320];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(rounded), std::chars_format::fixed, 0);
+    const std::string digits = doubleFixedWhole(std::fabs(rounded));
     if (rounded < 0) out += '-';
-    if (res.ptr - buf < 2) out += '0';
-    out.append(buf, res.ptr);
+    if (digits.size() < 2) out += '0';
+    out += digits;
     return out;
 }
 
@@ -194,9 +194,7 @@ std::string formatFloat(float value) {
     // Positional notation with the fewest digits that still read back as this float: whole values come
     // out without a decimal point, fractions without an exponent. A float needs at most 39 integer digits
     // or 45 + 9 fraction digits.
-    char buf[80];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    return std::string(buf, res.ptr);
+    return floatFixedShortest(value);
 }
 
 ParsedInt parseInt32(std::string_view text) {

@@ -11,7 +11,6 @@
 //
 // This layer knows only the clocks: the owner of a routine (a component) and the runtime that guards each
 // step are seen through RoutineOwner and RoutineHost, so the runtime sits above it.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "engine/base/clock.hpp"
+#include "engine/time/coroutine.hpp"
 
 namespace eng {
 
@@ -189,7 +189,6 @@ private:
     std::vector<Timed> dueScratch_;
     std::uint64_t seq_ = 0;
     std::size_t live_ = 0;
-    const Time* time_ = nullptr;
 };
 
 }  // namespace eng

@@ -51,7 +51,10 @@ class Exe : public ::testing::Test {
     // program: another copy of the executable (default: the one just built).
     Result run(std::vector<std::string> args, const std::vector<std::string>& env = {},
                const std::string& program = HR_HAULROAD_EXE) {
-        args.insert(args.begin(), program);
+        // HR_EXE_UNDER_TEST runs another build of the game through the same tests (the one for node).
+        const char* other = std::getenv("HR_EXE_UNDER_TEST");
+        const bool swap = program == HR_HAULROAD_EXE && other != nullptr && *other != '\0';
+        args.insert(args.begin(), swap ? std::string(other) : program);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

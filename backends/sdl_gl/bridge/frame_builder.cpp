@@ -128,7 +128,8 @@ void FrameBuilder::walk(eng::GameObject& o, const Pose& parent, DrawList& out) {
     const Pose pose = parent.child(o.transform());
     for (const auto& c : o.components()) {
         if (!c->enabled()) continue;
-        const std::type_info& type = typeid(*c);
+        const eng::Component& component = *c;  // (typeid of a call result: clang warns)
+        const std::type_info& type = typeid(component);
         if (type == typeid(eng::MeshRenderer)) {
             const auto& r = static_cast<const eng::MeshRenderer&>(*c);
             const MeshHandle mesh = cache_.mesh(r.mesh);
@@ -332,7 +333,8 @@ void FrameBuilder::buildUi(eng::Application& app, int width, int height, std::ve
             const UiPlacement p = placeUiObject(*o);
             for (const auto& c : o->components()) {
                 if (!c->enabled()) continue;
-                const std::type_info& type = typeid(*c);
+                const eng::Component& component = *c;  // (typeid of a call result: clang warns)
+                const std::type_info& type = typeid(component);
                 if (type == typeid(eng::Image))
                     addImage(static_cast<const eng::Image&>(*c), p.rect, p.rotation, p.locked, window, out);
                 else if (type == typeid(eng::Text))

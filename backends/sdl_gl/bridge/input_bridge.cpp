@@ -471,6 +471,10 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
         // device's -y.
         const float g = SDL_STANDARD_GRAVITY;
         accel_ = {data[1] / g, -data[0] / g, -data[2] / g};
+    } else if (std::optional<float> x = deviceTilt ? deviceTilt() : std::nullopt) {
+        const float t = std::clamp(*x, -1.0f, 1.0f);
+        accel_ = {t, 0, -std::sqrt(1 - t * t)};
+        tilt_ = t;
     } else {
         float target = 0;
         if (keys_.tiltLeft) target -= 1;

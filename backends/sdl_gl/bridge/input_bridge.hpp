@@ -76,6 +76,9 @@ public:
     std::function<eng::Button*(eng::Application&, int dx)> sideStep;
     // Where a full-screen ad's close button is, when one is up: Enter, Escape or A close it.
     std::function<std::optional<eng::Vec2>(eng::Application&)> adCloseButton;
+    // The device's tilt across the screen in g, where the platform reports it outside SDL's sensors (a
+    // browser's orientation events); nothing: Q and E or the right stick tilt.
+    std::function<std::optional<float>()> deviceTilt;
 
     const eng::Button* focus() const { return focus_.get(); }
     // The buttons the keyboard can reach now: shown, pressable and not covered at their centre.
