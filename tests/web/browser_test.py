@@ -230,7 +230,7 @@ try:
     before = screenshot("3-level")
     check(difference(menu, before) > 5, "the level differs from the menu")
 
-    # Gas held with one finger while another touches the wheel side: both are down at once.
+    # The gas pedal held by a finger for a few seconds.
     gas = button("GasPedal")
     touch("touchStart", [{"x": gas["x"], "y": gas["y"], "id": 1}])
     time.sleep(1)
