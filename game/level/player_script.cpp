@@ -1,5 +1,7 @@
 #include "game/level/player_script.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "game/level/gate_open.hpp"
@@ -55,13 +57,34 @@ void PlayerScript::onTriggerEnter(eng::GameObject& other) {
         GateOpen::isGate = true;
         other.setActive(false);
     }
-    if (other.compareTag(kGround)) levelFail(kGroundReason);
-    if (other.compareTag(kWater)) levelFail(kWaterReason);
+    if (other.compareTag(kGround)) {
+        logLeftRoad(other);
+        levelFail(kGroundReason);
+    }
+    if (other.compareTag(kWater)) {
+        logLeftRoad(other);
+        levelFail(kWaterReason);
+    }
     if (other.compareTag(kFire)) {
         // The fire volume stays: entering it again starts a second fire of its own.
         FireObj->setActive(true);
         startRoutine(fireWait());
     }
+}
+
+void PlayerScript::logLeftRoad(const eng::GameObject& volume) {
+    const std::optional<RoadContact> where = whereOnRoad ? whereOnRoad(volume) : std::nullopt;
+    if (!where) {
+        app().log().infof("left the road: '{}' touched the \"{}\" volume '{}'", gameObject().name(), volume.tag(),
+                          volume.name());
+        return;
+    }
+    const std::string part = where->part.empty() ? std::string() : fmt::format(" (its {})", where->part);
+    app().log().infof(
+        "left the road: '{}'{} touched the \"{}\" volume '{}' {:.1f} m along the route; the truck was {:.1f} m {} of "
+        "the centre line",
+        gameObject().name(), part, volume.tag(), volume.name(), where->along, std::fabs(where->across),
+        where->across >= 0 ? "left" : "right");
 }
 
 eng::Routine PlayerScript::fireWait() {

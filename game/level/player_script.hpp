@@ -7,6 +7,9 @@
 //
 // Nothing here tests whether the level has already ended: every failure and the completion stop time,
 // and with time stopped no physics steps run, so no further contacts arrive and waits stand still.
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/engine.hpp"
@@ -38,6 +41,16 @@ class PlayerScript : public eng::Component, public PlayerScriptStatics {
     eng::Ref<eng::GameObject> FireObj{"FireObj"};  // the fire effect, hidden until a "fire" entry
     eng::Ref<eng::AudioSource> pickSound{"pickSound"};
 
+    // Where a ground or water contact happened, for the debug line that tells what really failed the
+    // level (the reason text stays the game's own). Worked out by the scene, which knows the road.
+    struct RoadContact {
+        std::string part;  // which of the truck's colliders reached into the volume; empty if none is known
+        float along = 0;   // metres along the route where the volume lies
+        float across = 0;  // the truck's distance from the centre line, metres, positive to the driver's left
+    };
+    // Optional: without it the debug line names only the truck and the volume.
+    std::function<std::optional<RoadContact>(const eng::GameObject& volume)> whereOnRoad;
+
     // The completion routine: 3 seconds of game time, then time stops and the complete panel shows.
     eng::Routine levelComplete();
 
@@ -54,6 +67,8 @@ class PlayerScript : public eng::Component, public PlayerScriptStatics {
     // The level-fail steps: reason, time stops, panel.
     void levelFail(std::string_view reason);
     void pick(eng::GameObject& volume);
+    // One debug line: which collider of the truck touched which ground or water volume, and where.
+    void logLeftRoad(const eng::GameObject& volume);
 
     bool isComplete = false;  // the truck has been inside a "comp1" volume this level
 };

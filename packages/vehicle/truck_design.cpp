@@ -14,6 +14,7 @@ TruckDesign standardTruck() {
         {BoxShape{{1.15f, 0.85f, 0.75f}}, at(0, 1.9f, 2.65f)},  // cab, whose back wall holds the load
         {BoxShape{{1.2f, 0.1f, 2.65f}}, at(0, 1.15f, -0.75f)},  // bed, flat, open at the sides and back
     };
+    s.shapeNames = {"frame", "cab", "bed"};
     s.bed = {{0, 1.25f, -0.75f}, 1.2f, 2.65f};
     s.centerOfMass = {0, 0.8f, 0};
     // The mounts sit at the height that leaves the origin on the road once the springs have settled.

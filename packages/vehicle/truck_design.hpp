@@ -3,6 +3,7 @@
 //
 // The truck's own frame: +z is forward, +y up, and so (right-handed) +x is the driver's LEFT. The origin lies
 // on the road under the middle of the truck when it stands on its wheels.
+#include <string>
 #include <vector>
 
 #include "engine/physics/body_def.hpp"
@@ -26,6 +27,7 @@ struct BedDesign {
 struct TruckDesign {
     // Body: chassis, cab and bed as shapes of one rigid body.
     std::vector<eng::phys::ShapeDef> shapes;
+    std::vector<std::string> shapeNames;  // one per shape, for messages that say which part touched what
     BedDesign bed;
     float mass = 3000;          // kg
     eng::Vec3 centerOfMass;     // set low, as the ballast of a real truck would

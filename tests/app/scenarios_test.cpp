@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,29 @@ bool logged(const Json& snap, const std::string& ending) {
         if (l.size() >= ending.size() && l.compare(l.size() - ending.size(), ending.size(), ending) == 0)
             return true;
     return false;
+}
+
+// The debug line of a ground or water contact in a snapshot's log, taken apart; found is false without one.
+struct LeftRoad {
+    bool found = false;
+    int count = 0;  // such lines in the snapshot
+    std::string truck, parts, tag, volume, side;
+    float along = 0, across = 0;
+};
+LeftRoad leftRoad(const Json& snap) {
+    static const std::regex line(
+        "left the road: '([^']+)' \\(its ([a-z ]+)\\) touched the \"([a-z]+)\" volume '([^']+)' ([0-9.]+) m along the "
+        "route; the truck was ([0-9.]+) m (left|right) of the centre line$");
+    LeftRoad r;
+    for (const std::string& l : logLines(snap)) {
+        std::smatch m;
+        if (l.find("left the road:") != std::string::npos) ++r.count;
+        if (r.found || !std::regex_search(l, m, line)) continue;
+        r.found = true;
+        r.truck = m[1], r.parts = m[2], r.tag = m[3], r.volume = m[4], r.side = m[7];
+        r.along = std::stof(m[5]), r.across = std::stof(m[6]);
+    }
+    return r;
 }
 
 // Whether one of the ad calls of the snapshot contains this text.
@@ -390,6 +414,21 @@ TEST_F(Scenario, LevelOneFailsOffTheRoadOnTimeAndByItsCargo) {
     EXPECT_FALSE(shown(s[0], "Canvas/LevelFailPanel"));
     EXPECT_LT(std::fabs(onRoute(1, s[0]).across), 1.0f);
     expectFailed(s[1], "you didn't follow road, and fell down.");
+    {
+        // The debug log says what really happened: which part of the truck touched which volume, where.
+        const LeftRoad l = leftRoad(s[1]);
+        ASSERT_TRUE(l.found) << s[1].at("log").dump();
+        EXPECT_EQ(l.count, 1);
+        EXPECT_EQ(l.truck, "Truck");
+        EXPECT_TRUE(std::regex_match(l.parts, std::regex("(frame|cab|bed)( and (frame|cab|bed))*"))) << l.parts;
+        EXPECT_EQ(l.tag, "ground");
+        EXPECT_EQ(l.volume, "ground");
+        const OnRoute at = onRoute(1, s[1]);
+        EXPECT_NEAR(l.along, at.along, 8.0f);  // a ground piece is at most 12 m long
+        EXPECT_NEAR(l.across, std::fabs(at.across), 0.3f);
+        EXPECT_EQ(l.side, at.across >= 0 ? "left" : "right");
+        EXPECT_FALSE(leftRoad(s[0]).found);
+    }
     EXPECT_GT(std::fabs(s[1].at("truck").at("rotation")[1].get<double>() -
                         s[0].at("truck").at("rotation")[1].get<double>()),
               10.0);
@@ -425,6 +464,15 @@ TEST_F(Scenario, TheLaterLevelsFailInTheRiverOnAMineOnAStoneAndInAPond) {
     EXPECT_GT(truckAt(s[1]).y, 1.8f);  // on the deck, 2 m up
     expectFailed(s[2], "you fell down in water.");
     EXPECT_LT(truckAt(s[2]).y, 1.8f);
+    {
+        const LeftRoad l = leftRoad(s[2]);
+        ASSERT_TRUE(l.found) << s[2].at("log").dump();
+        EXPECT_EQ(l.truck, "Truck");
+        EXPECT_EQ(l.tag, "water");
+        EXPECT_EQ(l.volume, "Water");
+        EXPECT_FALSE(l.parts.empty());
+        EXPECT_NEAR(l.along, onRoute(4, s[2]).along, 4.0f);  // the river's volumes are 5 m pieces along the road
+    }
     EXPECT_TRUE(shown(s[3], "Canvas/LevelCompletePanel"));
     EXPECT_EQ(storedLevels(s[3]), 5);
 

@@ -70,6 +70,30 @@ TEST(TruckRulesTags, EveryTagHasItsEffectAndOnlyThat) {
     }
 }
 
+// The reason text stays the game's own; the debug log gets one plain line naming what touched what, for
+// ground and water alone. Without the scene's road lookup it names the truck and the volume only.
+TEST(TruckRulesTags, GroundAndWaterWriteOneDebugLineNamingTheTruckAndTheVolume) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ground", true}, {"water", true}, {"fire", false}, {"coin", false}, {"Ground", false}};
+    for (const auto& [tag, logs] : cases) {
+        SCOPED_TRACE(tag);
+        LevelRig rig;
+        rig.startLevel(1);
+        const auto seq = rig.app.log().nextSeq();
+        GameObject& volume = rig.enter(tag);
+        std::vector<std::string> lines;
+        for (const LogLine& l : rig.app.log().since(seq))
+            if (l.text.find("left the road") != std::string::npos) lines.push_back(l.text);
+        if (!logs) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "left the road: '" + rig.truck->name() + "' touched the \"" + tag + "\" volume '" +
+                                volume.name() + "'");
+    }
+}
+
 TEST(TruckRulesTags, OnlyAStoneBodyFailsTheLevelOnCollision) {
     struct Case {
         const char* tag;
