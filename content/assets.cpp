@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "content/art/art_set.hpp"
+#include "content/art/mesh_builder.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/mesh_data.hpp"
 
@@ -42,24 +43,9 @@ eng::MeshData unitQuad() {
 
 // A 1 x 1 x 1 box, centred, flat-shaded, faces outwards: marks drawn round things, scaled to size.
 eng::MeshData unitBox() {
-    eng::MeshData m;
-    const eng::Vec3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                                   {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                                   {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
-    for (const auto& f : faces) {
-        const auto base = static_cast<std::uint32_t>(m.vertices.size());
-        const float c[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& k : c) {
-            eng::MeshVertex v;
-            v.position = (f[0] + f[1] * k[0] + f[2] * k[1]) * 0.5f;
-            v.normal = f[0];
-            v.uv = {(k[0] + 1) / 2, (k[1] + 1) / 2};
-            m.vertices.push_back(v);
-        }
-        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
-    m.recomputeBounds();
-    return m;
+    art::MeshBuilder b;
+    b.box({0, 0, 0}, {1, 1, 1});
+    return b.build();
 }
 
 bool g_generate = false;

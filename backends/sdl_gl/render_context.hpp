@@ -246,6 +246,9 @@ bool buildScenePrograms(Renderer::Impl& d, std::string& error);  // the 3D passe
 void buildFixedBuffers(Renderer::Impl& d);
 
 // The scene target (scene_target.cpp): bound for the 3D passes at sw x sh, then stretched over the window.
+// An RGBA8 texture of this size with one level, clamped at its edges, sampled with `filter`: the colour of
+// an offscreen target.
+GLuint makeTargetTexture(int width, int height, GLint filter);
 bool bindSceneTarget(Renderer::Impl& d, int width, int height);
 void drawSceneToWindow(Renderer::Impl& d, int width, int height, int sw, int sh);
 void releaseSceneTarget(Renderer::Impl& d);

@@ -66,15 +66,8 @@ bool bindUiCache(Renderer::Impl& d, int width, int height) {
     UiCache& c = d.uiCache;
     if (c.fbo == 0 || c.width != width || c.height != height) {
         releaseUiCache(d);
-        glGenTextures(1, &c.colour);
-        glBindTexture(GL_TEXTURE_2D, c.colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         // Read texel for pixel: nearest is exact and the cheapest lookup there is.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        c.colour = makeTargetTexture(width, height, GL_NEAREST);
         glGenFramebuffers(1, &c.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c.colour, 0);
