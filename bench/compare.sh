@@ -25,7 +25,7 @@ set -euo pipefail
 usage() { echo "usage: bench/compare.sh BASE_BUILD_DIR NEW_BUILD_DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 ROUNDS=${ROUNDS:-5}
-FILTER=${FILTER:-'BM_BuildGameplayScene|BM_LevelFrame/3$|BM_TenLevelsHeadlessSpeed'}
+FILTER=${FILTER:-'BM_BuildGameplayScene|BM_LevelFrame/3/|BM_TenLevelsHeadlessSpeed'}
 LEVELS=${LEVELS:-3}
 PIN=${PIN:-}
 CALLGRIND=${CALLGRIND:-0}
