@@ -118,6 +118,7 @@ std::unique_ptr<sdlgl::Window> openWindow(const WindowRunOptions& o, std::string
     wo.vsync = o.vsync;
     wo.msaaSamples = 0;
     wo.hidden = true;
+    wo.needsDisplay = true;
 #if defined(HR_WEB)
     // One canvas, opened once: WebGL 2 (OpenGL ES 3.0) without multisampling, which a phone's browser
     // would pay for on every pixel; the canvas follows the page (SDL sizes it from its CSS size).
@@ -187,6 +188,14 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
 
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
+#if !defined(HR_WEB)
+    // Without a display SDL would draw into nothing, and the game would run on unseen: say so at once.
+    if (const std::string why = sdlgl::noDisplayReason(); !why.empty()) {
+        std::fprintf(stderr, "haulroad: cannot open the window: %s; --headless runs the game without one\n",
+                     why.c_str());
+        return 1;
+    }
+#endif
     // Before anything else, so that a recording that cannot be written stops the run at once; it outlives
     // the application, whose pointer events it hears.
     InputRecorder recorder;

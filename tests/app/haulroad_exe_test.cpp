@@ -161,6 +161,28 @@ TEST_F(Exe, ABadWindowSizeOrKeyStepIsRefusedByName) {
     }
 }
 
+// Without a display the windowed game stops at once with one line naming it and the way to run without
+// one, rather than drawing unseen into SDL's stand-in driver.
+TEST_F(Exe, AWindowWithoutADisplayFailsAtOnceSayingSo) {
+    struct Case {
+        std::vector<std::string> env;
+        const char* says;
+    };
+    // Nothing listens on TCP port 6099 here (display 99 on the loopback), so it refuses the connection.
+    const Case cases[] = {
+        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "no display: DISPLAY is not set"},
+        {{"DISPLAY=127.0.0.1:99", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "the X display '127.0.0.1:99' refuses the connection"},
+    };
+    for (const Case& c : cases) {
+        // No frame limit: before this check, such a run went on for ever.
+        const Result r = run({"--data-dir", dir}, c.env);
+        EXPECT_EQ(r.status, 1) << c.says << ": " << r.err;
+        EXPECT_EQ(r.err, std::string("haulroad: cannot open the window: ") + c.says +
+                             "; --headless runs the game without one\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 // A level run says how it ended, with the game time on failure as on completion.
 TEST_F(Exe, ALevelRunsResultLineCarriesTheTimeOnFailureToo) {
     // Nobody drives: level 6's 110 s run out (its panel at once, the time stopped 2.1 s later).
