@@ -148,6 +148,8 @@ int runHeadless(const Options& o) {
             }
         }
     }
+    // A level run always says how the level went, a run stopped before its end too.
+    if (o.level > 0 && !result.ended()) std::fprintf(stdout, "%s\n", result.unfinishedLine().c_str());
     if (o.stats) {
         stats.set("game_seconds", app.time().time);
         stats.print(stdout);
@@ -222,8 +224,19 @@ int runScenarioFile(const Options& o) {
     return status == 0 && shotFailed ? 1 : status;
 }
 
+// What a run's exit status says; the README lists the same.
+const char* const kExitStatusHelp =
+    "\nExit status:\n"
+    "  0  the run went as asked (a level driven with --autopilot or --human: it was completed)\n"
+    "  1  the game could not run: its level files, the settings store, no display or window, a screenshot\n"
+    "     or recording not written, a rule the monkey or the soak found broken\n"
+    "  2  a bad command line, or a scenario that cannot be read or has a bad line\n"
+    "  3  a level driven with --autopilot or --human was not completed: it failed, or the run stopped first\n"
+    "A run with --level ends with the level's line: 'level 3 complete in 97.4 s', 'level 3 failed after\n"
+    "41.3 s: ...' or, stopped before the level ended, 'level 3 not finished after 20.0 s'.\n";
+
 std::string scenarioStepsHelp() {
-    std::string s = "\nScenario steps (one a line, '#' starts a comment):\n";
+    std::string s = std::string(kExitStatusHelp) + "\nScenario steps (one a line, '#' starts a comment):\n";
     const scenario::Extensions ext = scenario::gameExtensions();
     for (const auto& [word, def] : ext.steps().all()) {
         std::string usage = def.usage();

@@ -408,7 +408,8 @@ int runWindowed(const WindowRunOptions& o) {
 
         if (frame == 0 && !renderer->finishSetup(error)) {
             std::fprintf(stderr, "haulroad: cannot draw in the window: %s\n", error.c_str());
-            return 1;
+            failed = 1;
+            return false;
         }
         if (!mixer) {
             quietAlsa();
@@ -447,6 +448,11 @@ int runWindowed(const WindowRunOptions& o) {
     if (o.frames < 0) web::runFrames(step);
 #endif
     while (step()) {
+    }
+    // A level run always says how the level went, a run stopped before its end too.
+    if (o.level > 0 && !result.ended()) {
+        std::fprintf(stdout, "%s\n", result.unfinishedLine().c_str());
+        std::fflush(stdout);
     }
     if (failed != 0) return failed;
     if (!o.screenshot.empty()) {

@@ -183,6 +183,29 @@ TEST_F(Exe, AWindowWithoutADisplayFailsAtOnceSayingSo) {
     }
 }
 
+// A level run stopped before the level ends says so in its last line, with the level's game time; a driven
+// one exits 3 (not completed), one nobody drives 0.
+TEST_F(Exe, ALevelRunStoppedEarlySaysSoInItsLastLine) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* last;
+    };
+    const Case cases[] = {
+        {{"--level", "3", "--autopilot", "--frames", "1200"}, 3, "level 3 not finished after 20.0 s\n"},
+        {{"--level", "2", "--frames", "120"}, 0, "level 2 not finished after 2.0 s\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--headless", "--data-dir", dir});
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status) << c.last << r.err;
+        const std::string last = c.last;
+        ASSERT_GE(r.out.size(), last.size()) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
+    }
+}
+
 // A level run says how it ended, with the game time on failure as on completion.
 TEST_F(Exe, ALevelRunsResultLineCarriesTheTimeOnFailureToo) {
     // Nobody drives: level 6's 110 s run out (its panel at once, the time stopped 2.1 s later).
@@ -200,7 +223,10 @@ TEST_F(Exe, HelpDescribesEveryOptionAndStep) {
     EXPECT_EQ(r.status, 0);
     for (const char* s : {"--headless", "--scenario FILE", "--frames N", "--data-dir DIR", "--scenes",
                           "press NAME", "click X Y", "back N", "key any", "drive THROTTLE STEER BRAKE",
-                          "tilt X", "frames N", "wait S", "autopilot on|off", "newrun", "dump"})
+                          "tilt X", "frames N", "wait S", "autopilot on|off", "newrun", "dump", "Exit status:",
+                          "\n  0  the run went as asked", "\n  1  the game could not run", "\n  2  a bad command line",
+                          "\n  3  a level driven with --autopilot or --human was not completed",
+                          "'level 3 not finished after 20.0 s'"})
         EXPECT_NE(r.out.find(s), std::string::npos) << s;
     const Result bad = run({"--scenes", "nonsense"});
     EXPECT_EQ(bad.status, 2);
