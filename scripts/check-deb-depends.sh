@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Holds a built package's Depends against what its executable loads: every shared library the executable
-# names (its NEEDED entries) must come from a package the Depends lists. Prints the missing ones and exits
-# 1; 0 when all are there. Usage: scripts/check-deb-depends.sh PACKAGE.deb
+# names (its NEEDED entries), and the OpenGL libraries SDL and libepoxy open when the window opens, must
+# come from a package the Depends lists. Prints the missing ones and exits 1; 0 when all are there.
+# Usage: scripts/check-deb-depends.sh PACKAGE.deb
 # Needs dpkg-deb and readelf, and the libraries installed here (it asks dpkg which package holds each).
 set -euo pipefail
 deb="${1:?usage: check-deb-depends.sh PACKAGE.deb}"
@@ -31,10 +32,16 @@ owner() {  # the package holding a library file, trying the path both with and w
   return 1
 }
 
+# Opened at run time, so in no NEEDED entry: where the dynamic linker's cache has them.
+for lib in libGL.so.1 libEGL.so.1; do
+  where=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+  [ -n "$where" ] && path["$lib"]="$where"
+done
+
 missing=0
 needed=$(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || { echo "check-deb-depends: no NEEDED entries read from $exe" >&2; exit 1; }
-for lib in $needed; do
+for lib in $needed libGL.so.1 libEGL.so.1; do
   where="${path[$lib]:-not}"
   if [ "$where" = "not" ]; then
     echo "check-deb-depends: $lib: not found on this machine" >&2

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package's Depends against what its executable loads (scripts/check-deb-depends.sh): the
 # package scripts/package.sh wrote passes, and the same package with the Depends a packing without
-# dpkg-shlibdeps writes (the font alone) is refused, naming a library it leaves out.
+# dpkg-shlibdeps wrote (the font alone) is refused, naming a library it links and the OpenGL it opens.
 # Skips (77) without dpkg-deb or without a built package: CI runs scripts/package.sh before the tests.
 # Usage: deb_depends_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -26,4 +26,5 @@ if out=$("$check" "$tmp/font-only.deb" 2>&1); then
   exit 1
 fi
 grep -q "libfmt.so.* comes from libfmt" <<<"$out" || { echo "FAIL: the refusal does not name libfmt: $out"; exit 1; }
+grep -q "libGL.so.1 comes from libgl1" <<<"$out" || { echo "FAIL: the refusal does not name libGL: $out"; exit 1; }
 echo "ok: the font-only package is refused: $(head -n1 <<<"$out")"
