@@ -218,6 +218,17 @@ TEST_F(Exe, ALevelRunsResultLineCarriesTheTimeOnFailureToo) {
     EXPECT_LE(std::stod(m[1].str()), 113.0);
 }
 
+// ./play.sh prints docs/haulroad-help.txt when asked for help before the game is built: it is the game's own.
+TEST_F(Exe, TheHelpsCopyInDocsIsTheGamesOwn) {
+    Result r = run({"--help"});
+    ASSERT_EQ(r.status, 0);
+    // The usage line names the program as it was started.
+    r.out = std::regex_replace(r.out, std::regex("^(.*\n)Usage: [^\n]* \\[OPTIONS\\]"), "$1Usage: haulroad [OPTIONS]");
+    EXPECT_EQ(r.out, slurp(HR_SOURCE_DIR "/docs/haulroad-help.txt"))
+        << "write it again: build/release/haulroad --help | sed '2s|^Usage: .* \\[OPTIONS\\]|Usage: haulroad [OPTIONS]|' "
+           "> docs/haulroad-help.txt";
+}
+
 TEST_F(Exe, HelpDescribesEveryOptionAndStep) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
