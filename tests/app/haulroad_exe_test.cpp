@@ -377,6 +377,29 @@ TEST_F(Exe, TheStepsOfARecordingAreCheckedLikeAnyOther) {
     EXPECT_EQ(r.out, "");
 }
 
+// A level placed where it cannot be played (level 10's truck starting at the road's very start, where its
+// back is over the "ground" volume and the level used to fail at 0.0 s) stops the game before it starts,
+// with one line naming the file and the field.
+TEST_F(Exe, ALevelThatCannotBePlayedAsPlacedStopsTheGameNamingTheFileAndField) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(dir) / "bin";
+    fs::create_directories(bin / "levels");
+    fs::copy_file(HR_HAULROAD_EXE, bin / "haulroad");
+    for (int n = 1; n <= 10; ++n) {
+        const std::string name = "level" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json";
+        std::string text = slurp(std::string(HR_SOURCE_DIR "/content/levels/") + name);
+        if (n == 10) text = std::regex_replace(text, std::regex("\"spawn\": [0-9]+"), "\"spawn\": 0");
+        std::ofstream(bin / "levels" / name) << text;
+    }
+    const Result r = run({"--headless", "--level", "10", "--autopilot", "--data-dir", dir + "/data"}, {},
+                         (bin / "haulroad").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "haulroad: " + (bin / "levels" / "level10.json").string() +
+                         ": field 'spawn': 0 m puts the truck's back 3.4 m before the road's start; the truck "
+                         "needs 3.4 m\n");
+    EXPECT_EQ(r.out, "");
+}
+
 // A built game can move: it finds its level files beside itself or in the share folder of an install
 // (bin/haulroad and share/haulroad/levels), and without them it says where it looked and does not start.
 TEST_F(Exe, TheGameFindsItsLevelsBesideItselfOrInItsInstallAndSaysWhereItLookedWithout) {
