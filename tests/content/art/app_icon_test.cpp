@@ -23,7 +23,9 @@ TEST(AppIcon, IsSquareOpaqueAndTheSameEachTimeWithTheTruckInsideTheSafeCircle) {
         ASSERT_EQ(icon.width, size);
         ASSERT_EQ(icon.height, size);
         ASSERT_TRUE(icon.valid());
-        if (size == 192) EXPECT_EQ(icon, art::appIcon(size, content::kArtSeed));
+        if (size == 192) {
+            EXPECT_EQ(icon, art::appIcon(size, content::kArtSeed));
+        }
         int red = 0, outside = 0, transparent = 0;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
