@@ -13,6 +13,10 @@ of each), so a machine that gets busier meanwhile slows them alike. Prints one `
     level_fps           the same in the level, from 4 s after its first frame (the mission text) on
     level_step_ms       the median time the game's frame takes on the page's thread (the browser's own
                         drawing, in its GPU process, comes after and is not in it)
+    level_gpu_cpu_ms    CPU time of Chromium's GPU process a frame (SwiftShader draws there, on all the
+                        cores it gets): the drawing's cost, which a busy machine does not inflate as it
+                        does the frame rate
+    level_page_cpu_ms   the same for the page's own process (the program, its WebGL calls)
 """
 import argparse
 import http.server
@@ -33,6 +37,8 @@ parser.add_argument("--level", type=int, default=1)
 parser.add_argument("--seconds", type=float, default=10)
 parser.add_argument("--width", type=int, default=960)
 parser.add_argument("--height", type=int, default=540)
+parser.add_argument("--no-menu", action="store_true", help="the level only")
+parser.add_argument("--query", default="", help="more of the level's address, such as &truck=2")
 parser.add_argument("sites", nargs="+")
 args = parser.parse_args()
 for s in args.sites:
@@ -70,6 +76,23 @@ window.hrSteps = [];
 })();"""
 
 
+def cpu_seconds(profile, kind):
+    """User and system CPU time so far of the browser's processes of one type (gpu-process, renderer)."""
+    total = 0.0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                cmd = f.read().replace(b"\0", b" ") + b" "  # Chromium rewrites its children's titles
+            if ("--user-data-dir=%s " % profile).encode() not in cmd or ("--type=%s " % kind).encode() not in cmd:
+                continue
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        except OSError:
+            pass
+    return total
+
+
 def one_run(site, ratio):
     server = serve(site)
     base = "http://127.0.0.1:%d/" % server.server_address[1]
@@ -89,11 +112,15 @@ def one_run(site, ratio):
 
         def measure(seconds):
             driver.execute_script("window.hrSteps = [];")
+            g0, p0 = cpu_seconds(profile, "gpu-process"), cpu_seconds(profile, "renderer")
             f0, t0 = driver.execute_script("return window.hrFrames;"), time.time()
             time.sleep(seconds)
             f1, t1 = driver.execute_script("return window.hrFrames;"), time.time()
+            g1, p1 = cpu_seconds(profile, "gpu-process"), cpu_seconds(profile, "renderer")
             steps = driver.execute_script("return window.hrSteps;")
-            return (f1 - f0) / (t1 - t0), (statistics.median(steps) if steps else 0)
+            frames = max(f1 - f0, 1)
+            return {"fps": (f1 - f0) / (t1 - t0), "step_ms": statistics.median(steps) if steps else 0,
+                    "gpu_cpu_ms": 1000 * (g1 - g0) / frames, "page_cpu_ms": 1000 * (p1 - p0) / frames}
 
         def first_frame():
             end = time.time() + 60
@@ -103,14 +130,16 @@ def one_run(site, ratio):
                 time.sleep(0.1)
             return False
 
-        driver.get(base)
-        if first_frame():
+        if not args.no_menu:
+            driver.get(base)
+        if not args.no_menu and first_frame():
             time.sleep(9)  # the splash, then the menu settles
-            out["menu_fps"], _ = measure(args.seconds / 2)
-        driver.get(base + "?level=%d&autopilot" % args.level)
+            out["menu_fps"] = measure(args.seconds / 2)["fps"]
+        driver.get(base + "?level=%d&autopilot" % args.level + args.query)
         if first_frame():
             time.sleep(4)
-            out["level_fps"], out["level_step_ms"] = measure(args.seconds)
+            for k, v in measure(args.seconds).items():
+                out["level_" + k] = v
     finally:
         driver.quit()
         server.shutdown()
