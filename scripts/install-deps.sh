@@ -10,7 +10,7 @@ pkgs=(g++ cmake ninja-build pkg-config git
 [ "${HR_WITH_PACKAGING:-0}" = 1 ] && pkgs+=(file dpkg-dev)
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
