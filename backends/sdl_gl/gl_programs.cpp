@@ -147,7 +147,6 @@ bool buildScenePrograms(Renderer::Impl& d, std::string& error) {
         {&d.sky.id, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
         {&d.fire.id, "fire", shaders::kFireVertex, shaders::kFireFragment},
         {&d.upscale.id, "upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment},
-        {&d.upscaleUi.id, "upscale with the interface", shaders::kUpscaleVertex, shaders::kUpscaleUiFragment},
     };
     for (const Source& s : sources) {
         *s.id = linkProgram(s.name, gles, s.vs, s.fs, error);
@@ -197,8 +196,6 @@ bool buildScenePrograms(Renderer::Impl& d, std::string& error) {
         f.time = loc(p, "u_time");
     }
     d.upscale.scene = loc(d.upscale.id, "u_scene");
-    d.upscaleUi.scene = loc(d.upscaleUi.id, "u_scene");
-    d.upscaleUi.ui = loc(d.upscaleUi.id, "u_ui");
     return true;
 }
 

@@ -69,11 +69,8 @@ struct UiBuilder {
 
 }  // namespace
 
-void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width, int height, bool sceneScaled) {
-    if (commands.empty()) {
-        if (sceneScaled) drawSceneToWindow(d, width, height, 0);
-        return;
-    }
+void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width, int height) {
+    if (commands.empty()) return;
     d.uiVertices.clear();
     d.uiBatches.clear();
     UiBuilder b{d.uiVertices};
@@ -180,10 +177,7 @@ void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width
         }
     }
     need(-1, 0);
-    if (d.uiBatches.empty()) {
-        if (sceneScaled) drawSceneToWindow(d, width, height, 0);
-        return;
-    }
+    if (d.uiBatches.empty()) return;
 
     const UiViewport vp = uiViewport(width, height);
     double layers = 0;
@@ -193,12 +187,10 @@ void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width
         layers += std::fabs((c.x - a.x) * (c.y - a.y));
     }
     d.stats.uiLayerPixels = static_cast<std::size_t>(layers * vp.scale * vp.scale);
-    const bool cached = d.uiCacheEnabled && ensureUiCache(d, width, height);
-    if (sceneScaled && !cached) drawSceneToWindow(d, width, height, 0);  // the interface then goes over it
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    if (cached) {
+    if (d.uiCacheEnabled && ensureUiCache(d, width, height)) {
         // Only what changed since the last frame is drawn again, into the cache; the window gets the
         // cache, each pixel under the interface blended once.
         d.beginPass();
@@ -219,13 +211,9 @@ void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width
         }
         rememberUi(d, width, height);
         d.endPass(Pass::UiRedraw);
-        if (sceneScaled) {
-            drawSceneToWindow(d, width, height, d.uiCache.colour);
-        } else {
-            d.beginPass();
-            compositeUi(d, vp, width, height);
-            d.endPass(Pass::UiComposite);
-        }
+        d.beginPass();
+        compositeUi(d, vp, width, height);
+        d.endPass(Pass::UiComposite);
     } else {
         d.beginPass();
         prepareUiBatches(d, vp, width, height);

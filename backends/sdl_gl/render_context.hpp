@@ -116,7 +116,7 @@ struct UiProgram {
 
 struct UpscaleProgram {
     GLuint id = 0;
-    GLint scene, ui = -1;
+    GLint scene;
 };
 
 // The offscreen target of the 3D scene at a scale below 1, of the scene's size: made again when the scale
@@ -196,7 +196,7 @@ struct Renderer::Impl {
     detail::SkyProgram sky;
     detail::FireProgram fire;
     detail::UiProgram ui[detail::kUiKinds];
-    detail::UpscaleProgram upscale, upscaleUi;
+    detail::UpscaleProgram upscale;
     detail::SceneTarget sceneTarget;
     float sceneScale = 1;
     enum class SceneSetup : std::uint8_t { Later, Done, Failed } sceneSetup = SceneSetup::Later;
@@ -263,8 +263,7 @@ void buildFixedBuffers(Renderer::Impl& d);
 // an offscreen target.
 GLuint makeTargetTexture(int width, int height, GLint filter);
 bool bindSceneTarget(Renderer::Impl& d, int width, int height);
-// With ui (the interface's cache texture, not 0) laid over the scene in the same pass.
-void drawSceneToWindow(Renderer::Impl& d, int width, int height, GLuint ui);
+void drawSceneToWindow(Renderer::Impl& d, int width, int height);
 void releaseSceneTarget(Renderer::Impl& d);
 
 // Helpers of the 3D passes (pass_opaque.cpp).
@@ -287,9 +286,7 @@ void drawShadows(Renderer::Impl& d, const std::vector<BlobShadow>& shadows, cons
 void drawSky(Renderer::Impl& d, const DrawList& list, const FrameView& v);
 void drawTransparent(Renderer::Impl& d, const DrawList& list, const FrameView& v);
 void drawFires(Renderer::Impl& d, const DrawList& list, const FrameView& v);
-// The interface over the window; with sceneScaled the scene's target is stretched over the window here
-// too, with the interface's cache in the same pass where there is one.
-void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width, int height, bool sceneScaled);
+void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width, int height);
 // The programs' uniforms set and the vertices uploaded once a frame; then the batches drawn, as often as
 // there are rectangles to draw them into.
 void prepareUiBatches(Renderer::Impl& d, const UiViewport& vp, int width, int height);

@@ -69,7 +69,6 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &d.uiVao);
     glDeleteBuffers(1, &d.uiVbo);
     glDeleteProgram(d.upscale.id);
-    glDeleteProgram(d.upscaleUi.id);
     if (d.passQuery != 0) glDeleteQueries(1, &d.passQuery);
     releaseSceneTarget(d);
     releaseUiCache(d);
@@ -217,8 +216,13 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
         drawFires(d, list, view);
         d.endPass(Pass::Fires);
     }
-    // The interface, and the scene's target stretched over the window (with the interface in one pass).
-    drawUi(d, list.ui, width, height, scaled);
+    if (scaled) {
+        d.beginPass();
+        drawSceneToWindow(d, width, height);
+        d.endPass(Pass::Upscale);
+    }
+
+    drawUi(d, list.ui, width, height);
     glBindVertexArray(0);
     if (d.passTiming) d.stats.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }

@@ -57,9 +57,9 @@ enum class Pass : std::uint8_t {
     Sky,
     Transparent,
     Fires,
-    Upscale,      // the scene's target stretched over the window (scale below 1), the interface laid over it
+    Upscale,      // the scene's target stretched over the window (scale below 1)
     UiRedraw,     // the interface drawn into its cache where it changed (or straight, without a cache)
-    UiComposite,  // the cache blended over the window (at scale 1; below, the stretch does it)
+    UiComposite,  // the cache blended over the window
     Count
 };
 constexpr int kPassCount = static_cast<int>(Pass::Count);

@@ -55,8 +55,7 @@ bool bindSceneTarget(Renderer::Impl& d, int width, int height) {
     return true;
 }
 
-void drawSceneToWindow(Renderer::Impl& d, int width, int height, GLuint ui) {
-    d.beginPass();
+void drawSceneToWindow(Renderer::Impl& d, int width, int height) {
     const SceneTarget& t = d.sceneTarget;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -64,23 +63,15 @@ void drawSceneToWindow(Renderer::Impl& d, int width, int height, GLuint ui) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    const UpscaleProgram& p = ui != 0 ? d.upscaleUi : d.upscale;
-    glUseProgram(p.id);
+    glUseProgram(d.upscale.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.colour);
-    glUniform1i(p.scene, 0);
-    if (ui != 0) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, ui);
-        glUniform1i(p.ui, 1);
-        glActiveTexture(GL_TEXTURE0);
-    }
+    glUniform1i(d.upscale.scene, 0);
     glBindVertexArray(d.quadVao);  // the unit quad's corners, as a strip
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++d.stats.drawCalls;
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
-    d.endPass(Pass::Upscale);
 }
 
 }  // namespace sdlgl::detail

@@ -454,7 +454,9 @@ void main() {
 )";
 
 // The 3D scene, drawn at a lower resolution into a target of exactly its size, stretched over the window
-// by one quad. The target is clamped at its edges, so nothing from outside the scene bleeds in.
+// by one quad: the plainest textured rectangle there is, which a software renderer draws on its fast path
+// for rectangles (a full-window pass costs it as much as a quarter of the scene otherwise). The target is
+// clamped at its edges, so nothing from outside the scene bleeds in.
 const char* const kUpscaleVertex = R"(
 layout(location = 0) in vec2 a_corner;  // -1..1
 out vec2 v_uv;
@@ -469,21 +471,7 @@ in vec2 v_uv;
 layout(location = 0) out vec4 o_colour;
 uniform sampler2D u_scene;
 void main() {
-    o_colour = vec4(texture(u_scene, v_uv).rgb, 1.0);
-}
-)";
-
-// The same with the interface's cache (premultiplied, of the window's size: the same uv) laid over it in
-// the one pass, instead of blending the cache over the window in a second: a software renderer's cost is
-// mostly per pixel written, not per texture read.
-const char* const kUpscaleUiFragment = R"(
-in vec2 v_uv;
-layout(location = 0) out vec4 o_colour;
-uniform sampler2D u_scene;
-uniform sampler2D u_ui;
-void main() {
-    vec4 ui = texture(u_ui, v_uv);
-    o_colour = vec4(ui.rgb + texture(u_scene, v_uv).rgb * (1.0 - ui.a), 1.0);
+    o_colour = texture(u_scene, v_uv);
 }
 )";
 

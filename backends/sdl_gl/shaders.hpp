@@ -32,6 +32,5 @@ extern const char* const kUiImageFragment;
 extern const char* const kUiFillFragment;
 extern const char* const kUpscaleVertex;
 extern const char* const kUpscaleFragment;
-extern const char* const kUpscaleUiFragment;
 
 }  // namespace sdlgl::shaders
