@@ -196,8 +196,6 @@ bool buildScenePrograms(Renderer::Impl& d, std::string& error) {
         f.time = loc(p, "u_time");
     }
     d.upscale.scene = loc(d.upscale.id, "u_scene");
-    d.upscale.uvScale = loc(d.upscale.id, "u_uvScale");
-    d.upscale.uvMax = loc(d.upscale.id, "u_uvMax");
     return true;
 }
 
