@@ -287,7 +287,7 @@ TruckFit truckFit(int look) {
     using eng::phys::Pose;
     // Boxes from their lowest to their highest corner, in the truck's frame (the drawn body sits 7 cm
     // lower than its model, see buildGameplayWorld). Each keeps a little inside the drawn panels it
-    // stands for: the two rails under the bed (open between them, as drawn), the deck, the cab, and the yellow truck's narrow bonnet and
+    // stands for: the two rails under the bed (open between them, as drawn), the deck, the deck, the cab, and the yellow truck's narrow bonnet and
     // the blue one's raked nose each as a box of its own.
     auto box = [](Vec3 lo, Vec3 hi) {
         return eng::phys::ShapeDef{BoxShape{(hi - lo) * 0.5f}, Pose{(lo + hi) * 0.5f, eng::Quat::identity()}};
