@@ -66,6 +66,7 @@ struct Options {
     std::string window;  // WxH, empty: the default size fitted to the display
     std::string renderScale = "auto";
     std::string record;
+    bool passTimes = false;
 };
 
 // "1280x720" into its two numbers; false for anything else. (Only a build with the window reads it.)
@@ -323,9 +324,13 @@ int runMain(int argc, char** argv) {
         ->type_name("N:WHAT");
     cli.add_option("--render-scale", o.renderScale,
                    "with a window: the 3D scene's resolution as a fraction of the window's, 0.25 to 1, or 'auto' "
-                   "(the default): lowered while frames miss 60 a second, and from 0.75 on a software renderer; "
+                   "(the default): from 1, lowered while frames miss 60 a second where that makes them faster; "
                    "the interface is always drawn at full resolution. With --fixed-step, 'auto' is 1")
         ->type_name("S");
+    cli.add_flag("--pass-times", o.passTimes,
+                 "with a window and --stats: also prints what each of the renderer's passes costs a frame "
+                 "(milliseconds, fragments written, draw calls; the pipeline is finished around each pass, "
+                 "so frames are slower than without it)");
     cli.add_option("--record", o.record,
                    "with a window: writes what the player did, with the frame times the window had, as a "
                    "scenario that replays the run headless")
@@ -393,6 +398,7 @@ int runMain(int argc, char** argv) {
         }
         w.sceneScale = sceneScale;
         w.record = o.record;
+        w.passTimes = o.passTimes;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;
@@ -413,6 +419,10 @@ int runMain(int argc, char** argv) {
     }
     if (!o.record.empty()) {
         std::fprintf(stderr, "haulroad: --record needs a window (leave out --headless)\n");
+        return 2;
+    }
+    if (o.passTimes) {
+        std::fprintf(stderr, "haulroad: --pass-times needs a window (leave out --headless)\n");
         return 2;
     }
     // A headless run without an end of its own stops after ten seconds of frames; a level driven by the
