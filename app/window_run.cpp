@@ -198,6 +198,13 @@ int runWindowed(const WindowRunOptions& o) {
             return 2;
         }
     }
+    // A bad option is the command line's fault (status 2), checked before the display is.
+    std::string error;
+    std::vector<AtStep> at;
+    if (!parseAt(o.at, at, error)) {
+        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
+        return 2;
+    }
 #if !defined(HR_WEB)
     // Without a display SDL would draw into nothing, and the game would run on unseen: say so at once.
     if (const std::string why = sdlgl::noDisplayReason(); !why.empty()) {
@@ -220,12 +227,6 @@ int runWindowed(const WindowRunOptions& o) {
 
     if (!loadLevelsOrSay()) return 1;
 
-    std::string error;
-    std::vector<AtStep> at;
-    if (!parseAt(o.at, at, error)) {
-        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
-        return 2;
-    }
     std::unique_ptr<sdlgl::Window> window = openWindow(o, error);
     if (!window) {
         std::fprintf(stderr, "haulroad: cannot open the window: %s (try --headless)\n", error.c_str());
