@@ -198,7 +198,6 @@ int runWindowed(const WindowRunOptions& o) {
             return 2;
         }
     }
-
     // A bad option is the command line's fault (status 2), checked before the display is.
     std::string error;
     std::vector<AtStep> at;

@@ -9,6 +9,7 @@
 #include "content/gameplay_scene.hpp"
 #include "content/gameplay_world.hpp"
 #include "content/ui/widgets.hpp"
+#include "engine/render/mesh_data.hpp"
 #include "game/level/player_script.hpp"
 #include "game/level/terrain_collusion.hpp"
 #include "game/level/timer_test.hpp"
@@ -39,6 +40,14 @@ struct Bounds {
     Vec3 size{2, 2, 2};
 };
 
+// The first mesh renderer at or under an object.
+const eng::MeshRenderer* meshUnder(const eng::GameObject& o) {
+    if (const auto* r = o.getComponent<eng::MeshRenderer>()) return r;
+    for (const eng::GameObject* c : o.children())
+        if (const auto* r = meshUnder(*c)) return r;
+    return nullptr;
+}
+
 Bounds boundsOf(const eng::GameObject& o) {
     Bounds b;
     const eng::Transform& t = o.transform();
@@ -59,6 +68,16 @@ Bounds boundsOf(const eng::GameObject& o) {
         b.centre = t.transformPoint(cap->center);
         b.size = Vec3{2 * cap->radius, cap->height, 2 * cap->radius}.mul(s);
     }
+    // A stone's sphere reaches well round the rock that is drawn, and above it: the box goes round the
+    // rock the player sees (where its mesh has vertices: in a window).
+    if (o.compareTag("stone"))
+        if (const eng::MeshRenderer* r = meshUnder(o); r != nullptr && r->mesh && r->mesh->data) {
+            const eng::Transform& m = r->transform();
+            const eng::Bounds drawn = r->mesh->data->bounds;
+            b.centre = m.transformPoint(drawn.centre());
+            b.rotation = m.rotation();
+            b.size = drawn.size().mul(m.lossyScale());
+        }
     // A little larger than the shape, so the box shows round it rather than inside it.
     b.size = b.size + Vec3{0.3f, 0.3f, 0.3f};
     return b;
@@ -72,14 +91,6 @@ const eng::MeshRenderer* shownBodyOf(const eng::GameObject& truck) {
         if (r != nullptr && r->mesh && r->mesh->name.rfind("truck.", 0) == 0 && r->mesh->name != "truck.wheel")
             return r;
     }
-    return nullptr;
-}
-
-// The first mesh renderer at or under an object.
-const eng::MeshRenderer* meshUnder(const eng::GameObject& o) {
-    if (const auto* r = o.getComponent<eng::MeshRenderer>()) return r;
-    for (const eng::GameObject* c : o.children())
-        if (const auto* r = meshUnder(*c)) return r;
     return nullptr;
 }
 

@@ -202,7 +202,7 @@ TEST_F(AdsSystemTest, AFullScreenAdTakesEveryPressUntilItsCloseButtonClosesIt) {
     EXPECT_EQ(guiPresses, 0);
     EXPECT_TRUE(system->fullScreenUp());
 
-    const ads::Rect close = ads::kFullScreenCloseButton;
+    const ads::Rect close = ads::fullScreenCloseButton();
     clickAt(close.x + close.w / 2, close.y + close.h / 2);
     EXPECT_FALSE(system->fullScreenUp());
     clickAt(600, 350);
