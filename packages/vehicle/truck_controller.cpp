@@ -16,7 +16,7 @@ void TruckController::onEnable() {
     if (!truck_) {
         const eng::phys::Pose pose{transform().position(), transform().rotation()};
         truck_ = std::make_unique<Truck>(physics.world(), design, pose, physics.keyFor(gameObject()));
-        physics.adopt(gameObject(), truck_->body());
+        physics.adopt(gameObject(), truck_->body(), design.shapeNames);
         controller_.setTruck(truck_.get());
     } else {
         physics.world().setPose(truck_->body(), {transform().position(), transform().rotation()});
