@@ -14,10 +14,15 @@
 // stays shown all the while (its ad hook does not fire again); its card is hidden and its backdrop made
 // clear, the interface's other panels move aside, and everything is put back as it was when the playback ends or BACK is pressed. The time scale,
 // the stored progress and the ad calls are never touched.
+//
+// In files of their own: the ring (replay_ring), the causes (failure_cause), the witnesses (replay_witness),
+// the playback (replay_playback.cpp) and the making of it all in the scene (failure_replay_scene).
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
+#include "content/failure_cause.hpp"
+#include "content/replay_ring.hpp"
 #include "engine/engine.hpp"
 
 namespace vehicle {
@@ -25,52 +30,6 @@ class TruckController;
 }
 
 namespace content {
-
-enum class FailureCause : std::uint8_t { None, Ground, Water, Mine, Stone, Time, Cargo };
-
-// The cause a level-fail reason names, or None for any other text.
-FailureCause causeOfReason(std::string_view reason);
-// The tag-like word a snapshot or a log line uses for a cause ("ground", "water", "mine", ...).
-const char* causeName(FailureCause c);
-
-struct ReplayPose {
-    eng::Vec3 position;
-    eng::Quat rotation;
-};
-
-// What was drawn in one frame.
-struct ReplayFrame {
-    double time = 0;           // the scaled game clock
-    ReplayPose truck;
-    float speed = 0;           // metres a second, forwards
-    float steer = 0;           // degrees of the steered wheels, positive to the right
-    float countdown = 0;       // the countdown's seconds left
-    bool fire = false;         // the fire effect at the truck was shown
-    int cargoSet = -1;         // which cargo set was shown (-1: none)
-    std::vector<ReplayPose> cargo;  // that set's pieces, in scene order
-};
-
-// The last `seconds` of game time, never more than `capacity` frames; the oldest frame's slot is reused,
-// so once warm the ring allocates nothing.
-class ReplayRing {
-public:
-    ReplayRing(double seconds, std::size_t capacity);
-    // The slot for a new frame at this game time; frames more than `seconds` older are dropped.
-    ReplayFrame& push(double time);
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    // 0 is the oldest frame.
-    const ReplayFrame& operator[](std::size_t i) const { return slots_[(first_ + i) % slots_.size()]; }
-    const ReplayFrame& back() const { return (*this)[count_ - 1]; }
-    // Game seconds from the oldest frame to the newest.
-    double span() const { return empty() ? 0 : back().time - (*this)[0].time; }
-    void clear() { first_ = count_ = 0; }
-
-private:
-    double seconds_;
-    std::vector<ReplayFrame> slots_;
-    std::size_t first_ = 0, count_ = 0;
-};
 
 class FailureReplay : public eng::Component {
 public:
@@ -155,23 +114,5 @@ private:
     float ghostSteer_ = 0, ghostRoll_ = 0;
     Hidden hidden_;
 };
-
-// On the truck (no piece) and on each cargo piece: tells the replay of the contacts that fail a level.
-class ReplayWitness : public eng::Component {
-public:
-    eng::Ref<FailureReplay> replay{"replay"};
-    int piece = -1;  // the cargo piece's index in its set; -1 on the truck
-
-    void onTriggerEnter(eng::GameObject& other) override;
-    void onCollisionEnter(eng::GameObject& other) override;
-};
-
-struct GameplayUiRefs;
-struct GameplayWorld;
-
-// Makes the replay's stand-ins and its camera in the scene, its overlay inside the fail panel, and wires
-// it to the world and the panel's "WATCH AGAIN" button.
-FailureReplay& buildFailureReplay(eng::Scene& s, const GameplayWorld& w, const GameplayUiRefs& ui,
-                                  eng::Button* watchButton, eng::GameObject* canvas);
 
 }  // namespace content

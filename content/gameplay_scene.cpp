@@ -5,7 +5,7 @@
 #include <string>
 
 #include "content/assets.hpp"
-#include "content/failure_replay.hpp"
+#include "content/failure_replay_scene.hpp"
 #include "content/gameplay_ui.hpp"
 #include "content/gameplay_world.hpp"
 #include "content/levels.hpp"
