@@ -278,8 +278,14 @@ int runWindowed(const WindowRunOptions& o) {
     sdlgl::InputOptions io;
     io.laneLeftBinding = "ChangeLane.LeftBtn";
     io.laneRightBinding = "ChangeLane.RightBtn";
-    io.shortcuts = {{SDL_SCANCODE_P, "GamePlay.Pause"}, {SDL_SCANCODE_C, "CamChange.ChangeCam"}};
-    io.padShortcuts = {{SDL_CONTROLLER_BUTTON_START, "GamePlay.Pause"}, {SDL_CONTROLLER_BUTTON_Y, "CamChange.ChangeCam"}};
+    // P and Start resume on the pause panel as they paused: of each key's buttons only one is there to press.
+    io.shortcuts = {{SDL_SCANCODE_P, "GamePlay.Pause"},
+                    {SDL_SCANCODE_P, "GamePlay.Resume"},
+                    {SDL_SCANCODE_C, "CamChange.ChangeCam"},
+                    {SDL_SCANCODE_F, "FailureReplay.Skip"}};
+    io.padShortcuts = {{SDL_CONTROLLER_BUTTON_START, "GamePlay.Pause"},
+                       {SDL_CONTROLLER_BUTTON_START, "GamePlay.Resume"},
+                       {SDL_CONTROLLER_BUTTON_Y, "CamChange.ChangeCam"}};
     sdlgl::InputBridge input(io);
     input.openDevices();
     input.driving = arrowsDrive;

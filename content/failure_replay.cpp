@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "game/level/timer_test.hpp"
 #include "packages/vehicle/truck.hpp"
 #include "packages/vehicle/truck_controller.hpp"
@@ -71,7 +73,7 @@ void FailureReplay::update() {
         Back();
         return;
     }
-    const double at = (time.unscaledTime - startedAt_) * kSpeed;
+    const double at = position();
     const double length = frames_.back().time - frames_.front().time;
     if (at > length + kHold * kSpeed) {
         Back();
@@ -79,6 +81,21 @@ void FailureReplay::update() {
     }
     show(std::min(at, length));
     if (progress) progress->setFillAmount(length > 0 ? static_cast<float>(std::min(at, length) / length) : 1.0f);
+    if (skipButton) skipButton->interactable = frames_.front().time + at < causeAt_ - kSkipLands;
+}
+
+double FailureReplay::position() const {
+    return (app().time().unscaledTime - startedAt_) * kSpeed + skipped_;
+}
+
+void FailureReplay::Skip() {
+    if (!playing_) return;
+    const double target = causeAt_ - kSkipLands - frames_.front().time;
+    const double at = position();
+    if (at >= target) return;
+    skipped_ += target - at;
+    app().log().info(fmt::format("replay: skipped {:.1f} s, to {:.1f} s before the cause", target - at, kSkipLands));
+    show(target);
 }
 
 void FailureReplay::onDisable() {

@@ -86,6 +86,12 @@ FailureReplay& buildFailureReplay(eng::Scene& s, const GameplayWorld& w, const G
         eng::Ref<FailureReplay> ref(&replay);
         ref.setFieldName("binding");
         back.bind("FailureReplay.Back", [ref] { ref.require().Back(); });
+        // On the other side of the band: on to just before the cause (the F key presses it too).
+        eng::Button& skip = ui::button(view.gameObject(), "Skip", "SKIP", Box::anchored({0, 0}, {110, 62}, 160, 96),
+                                       ui::Look::Quiet);
+        ui::keyBadge(skip, "F");
+        skip.bind("FailureReplay.Skip", [ref] { ref.require().Skip(); });
+        replay.skipButton = &skip;
         view.gameObject().setActive(false);
     }
     if (watchButton != nullptr) {

@@ -7,6 +7,7 @@
 
 #include "content/failure_replay.hpp"
 #include "content/ui/widgets.hpp"
+#include "engine/text/text.hpp"
 #include "packages/vehicle/truck_controller.hpp"
 
 namespace content {
@@ -81,16 +82,6 @@ const eng::MeshRenderer* meshUnder(const eng::GameObject& o) {
 
 void FailureReplay::Watch() {
     if (playing_ || ring_.empty() || !failPanel || !failPanel->activeInHierarchy()) return;
-    frames_.clear();
-    for (std::size_t i = 0; i < ring_.size(); ++i) frames_.push_back(ring_[i]);
-    // The rolling of the drawn wheels, summed along the frames.
-    roll_.assign(frames_.size(), 0);
-    const eng::MeshRenderer* body = shownBodyOf(truck->gameObject());
-    for (std::size_t i = 1; i < frames_.size(); ++i) {
-        const double dt = frames_[i].time - frames_[i - 1].time;
-        roll_[i] = roll_[i - 1] + static_cast<float>(frames_[i].speed * dt / 0.5 * eng::kRadToDeg);
-    }
-
     // What the panel says decides what is shown: the newest contact of that kind.
     cause_ = causeOfReason(failReason ? std::string_view(failReason->text) : std::string_view());
     shownContact_ = {};
@@ -99,6 +90,33 @@ void FailureReplay::Watch() {
             shownContact_ = *it;
             break;
         }
+
+    // From a little before the cause to the end: the seconds that show what happened, not the drive up to
+    // them (a truck standing while the countdown runs out, ten seconds of a straight road).
+    causeAt_ = ring_.back().time;
+    if (shownContact_.other) {
+        causeAt_ = shownContact_.time;
+    } else if (cause_ == FailureCause::Time) {
+        // The countdown fails the level on the first frame that shows "00".
+        for (std::size_t i = 0; i < ring_.size(); ++i)
+            if (eng::format00(ring_[i].countdown) == "00") {
+                causeAt_ = ring_[i].time;
+                break;
+            }
+    }
+    std::size_t first = 0;
+    while (first + 1 < ring_.size() && ring_[first + 1].time <= causeAt_ - kBeforeCause) ++first;
+    frames_.clear();
+    for (std::size_t i = first; i < ring_.size(); ++i) frames_.push_back(ring_[i]);
+    skipped_ = 0;
+
+    // The rolling of the drawn wheels, summed along the frames.
+    roll_.assign(frames_.size(), 0);
+    const eng::MeshRenderer* body = shownBodyOf(truck->gameObject());
+    for (std::size_t i = 1; i < frames_.size(); ++i) {
+        const double dt = frames_[i].time - frames_[i - 1].time;
+        roll_[i] = roll_[i - 1] + static_cast<float>(frames_[i].speed * dt / 0.5 * eng::kRadToDeg);
+    }
 
     // The stand-ins take the look of the real truck and its cargo.
     if (body != nullptr) {
@@ -178,8 +196,10 @@ void FailureReplay::Watch() {
     view->setActive(true);
     playing_ = true;
     startedAt_ = app().time().unscaledTime;
-    app().log().info(fmt::format("replay: {} frames, {:.1f} s, the cause: {}", frames_.size(),
-                                 frames_.back().time - frames_.front().time, causeName(cause_)));
+    if (skipButton) skipButton->interactable = frames_.front().time < causeAt_ - kSkipLands;
+    app().log().info(fmt::format("replay: {} frames, {:.1f} s, the cause: {} {:.1f} s in", frames_.size(),
+                                 frames_.back().time - frames_.front().time, causeName(cause_),
+                                 causeAt_ - frames_.front().time));
     show(0);
 }
 
@@ -209,13 +229,23 @@ void FailureReplay::show(double at) {
     if (clock) clock->text = fmt::format("{:.1f}", std::max(0.0f, a.countdown + (b.countdown - a.countdown) * k));
     placeHighlight(t);
 
-    // The camera circles the truck once every 24 real seconds, a little above it, looking at it.
+    // The camera circles the truck once every 24 real seconds, a little above it, looking at it; from the
+    // second before the cause on, it takes in the marked cause too (the truck may have driven on past it),
+    // looking between the two from far enough back to hold both.
     const double turn = (app().time().unscaledTime - startedAt_) * 15.0;
     const Vec3 f = rot * Vec3{0, 0, 1};
     const float heading = std::atan2(f.x, f.z) * eng::kRadToDeg + 150.0f + static_cast<float>(turn);
     const Quat look = Quat::euler(0, heading, 0) * Quat::euler(24, 0, 0);
-    const Vec3 target = at3 + Vec3{0, 1.2f, 0};
-    camera->transform().setPose(target - (look * Vec3{0, 0, 1}) * 15.0f, look);
+    Vec3 target = at3 + Vec3{0, 1.2f, 0};
+    float distance = 15;
+    if (highlight->gameObject().activeSelf()) {
+        const float w = static_cast<float>(std::clamp(t - (causeAt_ - 1.0), 0.0, 1.0));
+        const Vec3 mark = highlight->transform().position();
+        const Vec3 mid = eng::lerpUnclamped(target, mark, 0.5f);
+        target = eng::lerpUnclamped(target, mid, w);
+        distance += w * 1.2f * (mark - at3).length();
+    }
+    camera->transform().setPose(target - (look * Vec3{0, 0, 1}) * distance, look);
 }
 
 void FailureReplay::placeHighlight(double t) {
