@@ -188,8 +188,8 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
 
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
-    // Before anything else, so that a recording that cannot be written stops the run at once (a bad
-    // command line, whatever the display); it outlives the application, whose pointer events it hears.
+    // Before anything else, so that a recording that cannot be written stops the run at once; it outlives
+    // the application, whose pointer events it hears.
     InputRecorder recorder;
     if (!o.record.empty()) {
         std::string why;
@@ -198,17 +198,28 @@ int runWindowed(const WindowRunOptions& o) {
             return 2;
         }
     }
+    // A run that stops before it starts leaves no empty recording behind.
+    auto dropRecording = [&] {
+        if (o.record.empty()) return;
+        std::string ignored;
+        recorder.finish(ignored);
+        std::remove(o.record.c_str());
+    };
+
+    // A bad option is the command line's fault (status 2), checked before the display is.
+    std::string error;
+    std::vector<AtStep> at;
+    if (!parseAt(o.at, at, error)) {
+        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
+        dropRecording();
+        return 2;
+    }
 #if !defined(HR_WEB)
-    // Without a display SDL would draw into nothing, and the game would run on unseen: say so at once, and
-    // leave no empty recording behind.
+    // Without a display SDL would draw into nothing, and the game would run on unseen: say so at once.
     if (const std::string why = sdlgl::noDisplayReason(); !why.empty()) {
         std::fprintf(stderr, "haulroad: cannot open the window: %s; --headless runs the game without one\n",
                      why.c_str());
-        if (!o.record.empty()) {
-            std::string ignored;
-            recorder.finish(ignored);
-            std::remove(o.record.c_str());
-        }
+        dropRecording();
         return 1;
     }
 #endif
@@ -226,12 +237,6 @@ int runWindowed(const WindowRunOptions& o) {
 
     if (!loadLevelsOrSay()) return 1;
 
-    std::string error;
-    std::vector<AtStep> at;
-    if (!parseAt(o.at, at, error)) {
-        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
-        return 2;
-    }
     std::unique_ptr<sdlgl::Window> window = openWindow(o, error);
     if (!window) {
         std::fprintf(stderr, "haulroad: cannot open the window: %s (try --headless)\n", error.c_str());
