@@ -26,9 +26,7 @@
 #include "engine/platform/prefs.hpp"
 #include "tests/backends/gl_support.hpp"
 
-// The leak checker can only name (and so suppress) what lies in libraries still loaded at exit: the
-// tests keep the drivers SDL and EGL load, instead of unloading them when the window closes.
-extern "C" int dlclose(void*) { return 0; }
+// (In sanitizer builds the windowed run keeps the drivers SDL and EGL load, for the leak checker: app/window_run.)
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ const Reach kReaches[] = {
     {"below the frame's nose", {0, 0.8f, 3.55f}, {0.5f, 0.1f, 0.2f}, ShapeSet::of({kFrame})},
     {"across the nose, frame and cab", {0, 1.1f, 3.55f}, {0.5f, 0.4f, 0.2f}, ShapeSet::of({kFrame, kCab})},
 };
+
+void PrintTo(const Reach& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class ShapesReached : public ::testing::TestWithParam<Reach> {};
 
