@@ -1,5 +1,5 @@
 // The debug line of a failure for leaving the road names the part of the truck that touched the volume, as
-// the physics found it: the game's truck (a frame, a cab and a bed as one body) standing in level 1, and a
+// the physics found it: the game's red truck (two rails, a bed and a cab as one body) standing in level 1, and a
 // "ground" volume made beside it where only one of its boxes, or two, reach.
 #include <gtest/gtest.h>
 
@@ -19,14 +19,16 @@ struct Probe {
     eng::Vec3 centre, size;  // of the volume, in the truck's own frame (+z forward, +x to the driver's left)
 };
 
-// Each reaches 5 cm into the boxes it names and stays 10 cm or more clear of the others (the truck's boxes:
-// frame 1.05 m to each side, 0.65 to 1.05 m up, 3.4 m to each end; cab 1.15 m to each side, 1.05 to 2.75 m up,
-// 1.9 to 3.4 m forward; bed 1.2 m to each side, 1.05 to 1.25 m up, from 3.4 m back to 1.9 m forward).
+// Each reaches 5 cm or more into the boxes it names and stays 10 cm or more clear of the others (the red
+// truck's boxes: two rails under the bed, 0.44 to 0.66 m to either side and 0.62 to 0.76 m up; the bed 1.18 m
+// to each side, 1.05 to 1.25 m up, from 3.33 m back to 1.2 m forward; the cab 1.14 m to each side, 0.92 to
+// 2.75 m up, 1.32 to 3.18 m forward).
 const Probe kProbes[] = {
-    {"cab", {1.35f, 2.2f, 2.65f}, {0.5f, 0.6f, 0.5f}},
-    {"bed", {-1.4f, 1.15f, -2.0f}, {0.5f, 0.1f, 0.6f}},
-    {"frame", {0, 0.8f, 3.55f}, {1, 0.2f, 0.4f}},
-    {"frame and cab", {0, 1.1f, 3.55f}, {1, 0.8f, 0.4f}},
+    {"cab", {1.345f, 2.2f, 2.3f}, {0.51f, 0.6f, 0.6f}},
+    {"bed", {-1.365f, 1.15f, -2.2f}, {0.47f, 0.1f, 0.6f}},
+    {"left rail", {0.55f, 0.69f, -3.49f}, {0.3f, 0.08f, 0.42f}},
+    {"left rail and right rail", {0, 0.69f, -3.49f}, {1.6f, 0.08f, 0.42f}},
+    {"bed and cab", {1.345f, 1.3f, 1.25f}, {0.51f, 0.4f, 0.5f}},
 };
 
 TEST(LeftTheRoad, TheLineNamesTheBoxesOfTheTruckThatReachedTheVolume) {
