@@ -13,13 +13,15 @@ namespace {
 constexpr float kTiltG = 0.55f;
 constexpr float kTiltPerSecond = 4.0f;
 constexpr std::string_view kLaneLeft = "ChangeLane.LeftBtn", kLaneRight = "ChangeLane.RightBtn";
-constexpr std::string_view kPause = "GamePlay.Pause", kCamera = "CamChange.ChangeCam";
+// P resumes on the pause panel as it paused: the first of its buttons that is there to press.
+constexpr std::string_view kPause = "GamePlay.Pause", kResume = "GamePlay.Resume", kCamera = "CamChange.ChangeCam";
+constexpr std::string_view kSkip = "FailureReplay.Skip";
 
 }  // namespace
 
 const std::vector<std::string>& playerKeyNames() {
     static const std::vector<std::string> names{"up", "down", "left", "right", "w",     "a",      "s", "d", "z",
-                                                "x",  "comma", "period", "q", "e", "escape", "p", "c"};
+                                                "x",  "comma", "period", "q", "e", "escape", "p", "c", "f"};
     return names;
 }
 
@@ -77,7 +79,7 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
 
     for (PlayerKey f : fresh_) {
         in->keyDown();
-        std::string_view binding;
+        std::string_view binding, otherwise;
         int lane = 0;
         switch (f) {
             case PlayerKey::Z:
@@ -92,9 +94,13 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
                 break;
             case PlayerKey::P:
                 binding = kPause;
+                otherwise = kResume;
                 break;
             case PlayerKey::C:
                 binding = kCamera;
+                break;
+            case PlayerKey::F:
+                binding = kSkip;
                 break;
             default:
                 break;
@@ -102,10 +108,13 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
         if (lane != 0) in->setLaneKey(lane);
         if (binding.empty()) continue;
         const std::string name = playerKeyNames()[index(f)];
-        if (auto path = pressReachableBinding(app, binding))
+        std::optional<std::string> path = pressReachableBinding(app, binding);
+        if (!path && !otherwise.empty()) path = pressReachableBinding(app, otherwise);
+        if (path)
             notes.push_back("key " + name + " presses " + *path);
         else
-            notes.push_back("key " + name + " presses nothing (no " + std::string(binding) + " button is shown)");
+            notes.push_back("key " + name + " presses nothing (no " + std::string(binding) +
+                            (otherwise.empty() ? "" : " or " + std::string(otherwise)) + " button is shown)");
     }
     fresh_.clear();
 

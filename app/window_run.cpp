@@ -198,11 +198,20 @@ int runWindowed(const WindowRunOptions& o) {
             return 2;
         }
     }
+    // A run that stops before it starts leaves no empty recording behind.
+    auto dropRecording = [&] {
+        if (o.record.empty()) return;
+        std::string ignored;
+        recorder.finish(ignored);
+        std::remove(o.record.c_str());
+    };
+
     // A bad option is the command line's fault (status 2), checked before the display is.
     std::string error;
     std::vector<AtStep> at;
     if (!parseAt(o.at, at, error)) {
         std::fprintf(stderr, "haulroad: %s\n", error.c_str());
+        dropRecording();
         return 2;
     }
 #if !defined(HR_WEB)
@@ -210,6 +219,7 @@ int runWindowed(const WindowRunOptions& o) {
     if (const std::string why = sdlgl::noDisplayReason(); !why.empty()) {
         std::fprintf(stderr, "haulroad: cannot open the window: %s; --headless runs the game without one\n",
                      why.c_str());
+        dropRecording();
         return 1;
     }
 #endif
@@ -297,8 +307,14 @@ int runWindowed(const WindowRunOptions& o) {
     sdlgl::InputOptions io;
     io.laneLeftBinding = "ChangeLane.LeftBtn";
     io.laneRightBinding = "ChangeLane.RightBtn";
-    io.shortcuts = {{SDL_SCANCODE_P, "GamePlay.Pause"}, {SDL_SCANCODE_C, "CamChange.ChangeCam"}};
-    io.padShortcuts = {{SDL_CONTROLLER_BUTTON_START, "GamePlay.Pause"}, {SDL_CONTROLLER_BUTTON_Y, "CamChange.ChangeCam"}};
+    // P and Start resume on the pause panel as they paused: of each key's buttons only one is there to press.
+    io.shortcuts = {{SDL_SCANCODE_P, "GamePlay.Pause"},
+                    {SDL_SCANCODE_P, "GamePlay.Resume"},
+                    {SDL_SCANCODE_C, "CamChange.ChangeCam"},
+                    {SDL_SCANCODE_F, "FailureReplay.Skip"}};
+    io.padShortcuts = {{SDL_CONTROLLER_BUTTON_START, "GamePlay.Pause"},
+                       {SDL_CONTROLLER_BUTTON_START, "GamePlay.Resume"},
+                       {SDL_CONTROLLER_BUTTON_Y, "CamChange.ChangeCam"}};
     sdlgl::InputBridge input(io);
     input.openDevices();
     input.driving = arrowsDrive;

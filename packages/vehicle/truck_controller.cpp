@@ -31,7 +31,7 @@ void TruckController::makeTruck() {
     eng::PhysicsSystem& physics = eng::physics();
     const eng::phys::Pose pose{transform().position(), transform().rotation()};
     truck_ = std::make_unique<Truck>(physics.world(), design, pose, physics.keyFor(gameObject()));
-    physics.adopt(gameObject(), truck_->body());
+    physics.adopt(gameObject(), truck_->body(), design.shapeNames);
     controller_.setTruck(truck_.get());
 }
 

@@ -358,6 +358,8 @@ TEST_F(Exe, ARecordingIsRefusedWhereItCannotBeMade) {
         {{"--scenario", s, "--record", dir + "/r.scn"}, "a scenario is already a recording"},
         // Refused before any window opens, so nothing is played that could not be kept.
         {{"--level", "1", "--record", dir + "/no/such/dir/r.scn"}, "cannot write the recording"},
+        // A run refused after the recording was opened leaves none behind.
+        {{"--level", "1", "--record", dir + "/r.scn", "--at", "x:Tab"}, "--at 'x:Tab'"},
     };
     for (const Case& c : cases) {
         const Result r = run(c.args);
