@@ -35,9 +35,8 @@ bool InputRecorder::open(const std::string& path, std::string& error) {
 
 InputRecorder::Held InputRecorder::heldOf(const eng::InputSystem& in) {
     Held h;
-    h.keys = in.driveKeys();
-    h.pad = in.gamepad();
-    h.drive = in.drive();
+    h.player = in.drive(eng::DriveSeat::Player);
+    h.script = in.drive(eng::DriveSeat::Script);
     h.back = in.backKey();
     h.pointerHeld = in.pointerHeld();
     h.pointer = in.pointer();
@@ -87,14 +86,13 @@ void InputRecorder::beforeFrame(eng::Application& app, double dt) {
     const Held now = heldOf(in);
     std::vector<std::string> steps = std::move(pending_);
     pending_.clear();
-    if (!(now.keys == last_.keys))
-        steps.push_back(fmt::format("keys {} {} {} {}", int(now.keys.up), int(now.keys.down), int(now.keys.left),
-                                    int(now.keys.right)));
-    if (!(now.pad == last_.pad))
-        steps.push_back(fmt::format("pad {} {} {}", num(now.pad.throttle), num(now.pad.steer), num(now.pad.brake)));
-    if (!(now.drive == last_.drive))
-        steps.push_back(
-            fmt::format("drive {} {} {}", num(now.drive.throttle), num(now.drive.steer), num(now.drive.brake)));
+    // Each seat's command whole, as the `command` step reads it back.
+    auto command = [](const char* seat, const eng::DriveCommand& c) {
+        return fmt::format("command {} {} {} {} {} {} {} {}", seat, num(c.throttle), num(c.brake), num(c.steer),
+                           int(c.up), int(c.down), int(c.left), int(c.right));
+    };
+    if (!(now.player == last_.player)) steps.push_back(command("player", now.player));
+    if (!(now.script == last_.script)) steps.push_back(command("script", now.script));
     if (now.back != last_.back) steps.push_back(fmt::format("backkey {}", int(now.back)));
     if (now.accel.x != last_.accel.x || now.accel.y != last_.accel.y || now.accel.z != last_.accel.z)
         steps.push_back(fmt::format("accel {} {} {}", num(now.accel.x), num(now.accel.y), num(now.accel.z)));
@@ -102,7 +100,6 @@ void InputRecorder::beforeFrame(eng::Application& app, double dt) {
         steps.push_back(fmt::format("pointer {} {} {}", now.pointerHeld ? "held" : "free", num(now.pointer.x),
                                     num(now.pointer.y)));
     if (in.anyKeyDown()) steps.push_back("anykey");
-    if (in.laneKey() != 0) steps.push_back(fmt::format("lanekey {}", in.laneKey()));
 
     if (!steps.empty()) flushFixed();
     for (const std::string& s : steps) line(s);

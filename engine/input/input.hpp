@@ -2,16 +2,14 @@
 // Input as the scripts read it, fed by the window backend, a test or a scenario before each frame.
 // Per-frame events ("went down this frame") are cleared at the end of the frame; held states stay
 // until changed.
+#include <array>
+#include <cstddef>
+
 #include "engine/core/application.hpp"
 #include "engine/core/math.hpp"
+#include "engine/input/drive_command.hpp"
 
 namespace eng {
-
-// Throttle -1..1 (negative reverses), steer -1..1 (negative left), brake 0..1.
-struct DriveInput {
-    float throttle = 0, steer = 0, brake = 0;
-    friend bool operator==(const DriveInput&, const DriveInput&) = default;
-};
 
 class InputSystem : public System {
 public:
@@ -24,33 +22,17 @@ public:
     // Some key, mouse button or touch went down this frame.
     bool anyKeyDown() const { return anyDown_; }
     void keyDown() { anyDown_ = true; }
-    // Driving input from the keyboard, a gamepad, a scenario or the autopilot.
-    DriveInput drive() const { return drive_; }
-    void setDrive(DriveInput d) { drive_ = d; }
+    // What each seat's driver asks of the truck, held until changed.
+    DriveCommand drive(DriveSeat seat) const { return drive_[index(seat)]; }
+    void setDrive(DriveSeat seat, DriveCommand c) { drive_[index(seat)] = c; }
     // The pointer (mouse or first touch), in reference pixels, for dragging the on-screen wheel.
     bool pointerHeld() const { return pointerHeld_; }
     void setPointerHeld(bool h) { pointerHeld_ = h; }
     Vec2 pointer() const { return pointer_; }
     void setPointer(Vec2 p) { pointer_ = p; }
 
-    // The arrow keys and WASD, held; and a gamepad's driving, as the window backend reads them.
-    struct DriveKeys {
-        bool up = false, down = false, left = false, right = false;
-        friend bool operator==(const DriveKeys&, const DriveKeys&) = default;
-    };
-    DriveKeys driveKeys() const { return keys_; }
-    void setDriveKeys(DriveKeys k) { keys_ = k; }
-    DriveInput gamepad() const { return pad_; }
-    void setGamepad(DriveInput d) { pad_ = d; }
-    // Lane change keys went down this frame (-1 left, +1 right, 0 none).
-    int laneKey() const { return lane_; }
-    void setLaneKey(int dir) { lane_ = dir; }
-
-    // Forgets this frame's key and lane presses (something took them before the game saw them).
-    void clearFramePresses() {
-        anyDown_ = false;
-        lane_ = 0;
-    }
+    // Forgets this frame's key presses (something took them before the game saw them).
+    void clearFramePresses() { anyDown_ = false; }
 
     void frameEnd(Application&) override { clearFramePresses(); }
 
@@ -60,10 +42,8 @@ private:
     bool pointerHeld_ = false;
     Vec2 pointer_{};
     Vec3 accel_{0, 0, -1};
-    DriveInput drive_{};
-    DriveKeys keys_{};
-    DriveInput pad_{};
-    int lane_ = 0;
+    static std::size_t index(DriveSeat s) { return static_cast<std::size_t>(s); }
+    std::array<DriveCommand, 2> drive_{};
 };
 
 InputSystem& input();

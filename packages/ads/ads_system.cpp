@@ -1,5 +1,7 @@
 #include "packages/ads/ads_system.hpp"
 
+#include <utility>
+
 #include "engine/ui/ui.hpp"
 
 namespace ads {
@@ -45,12 +47,11 @@ void AdsSystem::holdBack(eng::Application& app) {
     if (eng::UiSystem* ui = app.system<eng::UiSystem>()) ui->cancelPress();
     eng::InputSystem* in = app.system<eng::InputSystem>();
     if (in == nullptr) return;
-    held_ = Held{in->backKey(), in->drive(),       in->driveKeys(),
-                 in->gamepad(), in->pointerHeld(), in->acceleration()};
+    held_ = Held{in->backKey(), in->drive(eng::DriveSeat::Player), in->drive(eng::DriveSeat::Script),
+                 in->pointerHeld(), in->acceleration()};
     in->setBackKey(false);
-    in->setDrive({});
-    in->setDriveKeys({});
-    in->setGamepad({});
+    in->setDrive(eng::DriveSeat::Player, {});
+    in->setDrive(eng::DriveSeat::Script, {});
     in->setPointerHeld(false);
     in->setAcceleration(kAtRest);
     in->clearFramePresses();
@@ -63,9 +64,9 @@ void AdsSystem::giveBack(eng::Application& app) {
     if (in == nullptr) return;
     // Only what still holds the neutral value: whatever the frame set on purpose stays.
     if (!in->backKey()) in->setBackKey(held_.back);
-    if (in->drive() == eng::DriveInput{}) in->setDrive(held_.drive);
-    if (in->driveKeys() == eng::InputSystem::DriveKeys{}) in->setDriveKeys(held_.keys);
-    if (in->gamepad() == eng::DriveInput{}) in->setGamepad(held_.pad);
+    for (const auto& [seat, held] : {std::pair{eng::DriveSeat::Player, held_.player},
+                                     std::pair{eng::DriveSeat::Script, held_.script}})
+        if (in->drive(seat) == eng::DriveCommand{}) in->setDrive(seat, held);
     if (!in->pointerHeld()) in->setPointerHeld(held_.pointerHeld);
     if (in->acceleration() == kAtRest) in->setAcceleration(held_.acceleration);
 }

@@ -51,9 +51,7 @@ class AdsSystem : public eng::System {
     // What the player holds, as it was when the frame began.
     struct Held {
         bool back = false;
-        eng::DriveInput drive;
-        eng::InputSystem::DriveKeys keys;
-        eng::DriveInput pad;
+        eng::DriveCommand player, script;
         bool pointerHeld = false;
         eng::Vec3 acceleration;
     };

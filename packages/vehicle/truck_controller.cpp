@@ -42,13 +42,8 @@ void TruckController::readControls() {
     c.brakePedal = held(brakePedal);
     c.leftButton = held(leftButton);
     c.rightButton = held(rightButton);
-    const auto keys = in.driveKeys();
-    c.keyUp = keys.up;
-    c.keyDown = keys.down;
-    c.keyLeft = keys.left;
-    c.keyRight = keys.right;
-    c.gamepad = {in.gamepad().throttle, in.gamepad().brake, in.gamepad().steer};
-    c.scripted = {in.drive().throttle, in.drive().brake, in.drive().steer};
+    c.player = in.drive(eng::DriveSeat::Player);
+    c.scripted = in.drive(eng::DriveSeat::Script);
     c.accelerometerX = in.acceleration().x;
 
     // The wheel turns by the angle the pointer sweeps about its centre while held on it. The sweep is

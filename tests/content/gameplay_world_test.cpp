@@ -68,7 +68,7 @@ TEST_F(Level, TheChosenLevelPutsTheTruckOnItsStartAndShowsItsCargoAfterASecond) 
 TEST_F(Level, DrivingOffTheRoadFailsWithTheGroundReason) {
     start(1);
     run(2);
-    input().setDrive({1, 1, 0});  // full right lock
+    input().setDrive(eng::DriveSeat::Script, {.throttle = 1, .steer = 1});  // full right lock
     run(8);
     auto* panel = app->activeScene().find("Canvas/LevelFailPanel");
     ASSERT_TRUE(panel->activeSelf());
@@ -89,7 +89,7 @@ TEST_F(Level, DrivingIntoTheWaterBesideTheRoadFailsWithTheWaterReason) {
     // Beside the road, short of the pond, heading straight for it.
     truck().transform().setPose(lf.route.place(pond.at, bank - 4.5f) + Vec3{0, 0.05f, 0},
                                 Quat::euler(0, std::atan2(f.left.x, f.left.z) * kRadToDeg, 0));
-    input().setDrive({0.3f, 0, 0});
+    input().setDrive(eng::DriveSeat::Script, {.throttle = 0.3f});
     run(6);
     auto* panel = app->activeScene().find("Canvas/LevelFailPanel");
     ASSERT_TRUE(panel->activeSelf()) << "the truck stands at offset "

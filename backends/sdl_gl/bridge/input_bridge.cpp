@@ -442,13 +442,16 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
     }
     settleFocus(app);
 
-    eng::InputSystem::DriveKeys k;
-    k.up = keys_.up || padUp_;
-    k.down = keys_.down || padDown_;
-    k.left = keys_.left || padLeft_;
-    k.right = keys_.right || padRight_;
-    in->setDriveKeys(k);
-    in->setGamepad({padGas_, padSteer_, padBrake_});
+    // The player's hands: the keys (or the d-pad) and the pad's stick and triggers, as one command.
+    eng::DriveCommand c;
+    c.throttle = padGas_;
+    c.brake = padBrake_;
+    c.steer = padSteer_;
+    c.up = keys_.up || padUp_;
+    c.down = keys_.down || padDown_;
+    c.left = keys_.left || padLeft_;
+    c.right = keys_.right || padRight_;
+    in->setDrive(eng::DriveSeat::Player, c);
     in->setBackKey(keys_.back || padBack_);
     in->setPointer(pointer_);
     in->setPointerHeld(pointerHeld_);
@@ -458,7 +461,6 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
     for (const std::string& binding : shortcutPresses_) pressBinding(app, binding);
     shortcutPresses_.clear();
     if (lane_ != 0) {
-        in->setLaneKey(lane_);
         pressBinding(app, lane_ < 0 ? options_.laneLeftBinding : options_.laneRightBinding);
         lane_ = 0;
     }

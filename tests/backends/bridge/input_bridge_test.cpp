@@ -154,7 +154,7 @@ TEST_F(Input, ArrowsAndWasdAreTheDrivingKeysWhileHeld) {
     bridge.beforeFrame(run.app, 1.0 / 60);
     EXPECT_TRUE(eng::input().anyKeyDown());
     run.app.frame(1.0 / 60);
-    EXPECT_EQ(eng::input().driveKeys(), (eng::InputSystem::DriveKeys{true, false, true, false}));
+    EXPECT_EQ(eng::input().drive(eng::DriveSeat::Player), (eng::DriveCommand{.up = true, .left = true}));
     // A key held down repeats: still held, but no new key press.
     send(run.app, keyEvent(SDL_SCANCODE_UP, true, true));
     bridge.beforeFrame(run.app, 1.0 / 60);
@@ -165,7 +165,7 @@ TEST_F(Input, ArrowsAndWasdAreTheDrivingKeysWhileHeld) {
     send(run.app, keyEvent(SDL_SCANCODE_S, true));
     send(run.app, keyEvent(SDL_SCANCODE_RIGHT, true));
     frame(run.app);
-    EXPECT_EQ(eng::input().driveKeys(), (eng::InputSystem::DriveKeys{false, true, false, true}));
+    EXPECT_EQ(eng::input().drive(eng::DriveSeat::Player), (eng::DriveCommand{.down = true, .right = true}));
 }
 
 TEST_F(Input, EscapeIsTheBackKeyWhileHeld) {
@@ -389,7 +389,7 @@ TEST_F(Input, LosingTheFocusLetsGoOfEverythingAndTellsTheGame) {
     EXPECT_EQ(lost, 0) << "told before the next frame, not inside the event";
     frame(run.app);
     EXPECT_EQ(lost, 1);
-    EXPECT_EQ(eng::input().driveKeys(), eng::InputSystem::DriveKeys{});
+    EXPECT_EQ(eng::input().drive(eng::DriveSeat::Player), eng::DriveCommand{});
     EXPECT_FALSE(eng::input().pointerHeld());
     // The button held when the window went is not pressed by the release that comes later.
     send(run.app, mouseButton(640, 360, false));
