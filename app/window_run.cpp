@@ -13,8 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/autopilot.hpp"
-#include "app/human_driver.hpp"
+#include "app/drivers/driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/input_recorder.hpp"
 #include "app/scenario/game_extensions.hpp"
@@ -305,8 +304,7 @@ int runWindowed(const WindowRunOptions& o) {
 
     RunStats stats;
     LevelResult result(o.level);
-    Autopilot pilot;
-    HumanDriver human;
+    const std::unique_ptr<Driver> driver = makeDriver(o.driver);
     startRun(app, o.level, o.truck, result);
     if (!o.record.empty()) recorder.begin(app, o.level, o.truck);
     stats.load(app.lastLoadSeconds());
@@ -349,8 +347,7 @@ int runWindowed(const WindowRunOptions& o) {
         last = t0;
         input.beforeFrame(app, dt);
         bridge.builder().setFocus(input.focus());
-        if (o.autopilot) pilot.beforeFrame(app);
-        if (o.human) human.beforeFrame(app);  // after the window's keys: its own keys are what count
+        if (driver) driver->beforeFrame(app);  // after the window's keys: its own keys are what count
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
         if (lastShot || shotNow) bridge.requestCapture();
         // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig);
@@ -423,7 +420,7 @@ int runWindowed(const WindowRunOptions& o) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
                 std::fflush(stdout);
-                if (o.autopilot || o.human) afterResult = 0;
+                if (driver) afterResult = 0;
             }
         }
         // The demo shows its result panel for a moment, then ends.
@@ -488,7 +485,7 @@ int runWindowed(const WindowRunOptions& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && (o.autopilot || o.human)) return result.completed() ? 0 : 3;
+    if (o.level > 0 && driver) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 

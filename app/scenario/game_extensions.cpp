@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/autopilot.hpp"
+#include "app/drivers/autopilot.hpp"
 #include "app/player_keys.hpp"
 #include "app/scenario/recorded_steps.hpp"
 #include "app/scenario/runner.hpp"

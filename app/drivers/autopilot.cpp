@@ -1,4 +1,4 @@
-#include "app/autopilot.hpp"
+#include "app/drivers/autopilot.hpp"
 
 #include <algorithm>
 #include <cmath>
