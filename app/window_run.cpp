@@ -346,7 +346,6 @@ int runWindowed(const WindowRunOptions& o) {
         const double dt = std::chrono::duration<double>(t0 - last).count();
         last = t0;
         input.beforeFrame(app, dt);
-        bridge.builder().setFocus(input.focus());
         if (driver) driver->beforeFrame(app);  // after the window's keys: its own keys are what count
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
         if (lastShot || shotNow) bridge.requestCapture();

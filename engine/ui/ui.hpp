@@ -10,6 +10,7 @@
 #include "engine/core/application.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/color.hpp"
+#include "engine/ui/focus.hpp"
 
 namespace eng {
 
@@ -143,6 +144,10 @@ public:
 
     std::uint64_t presses() const { return presses_; }
 
+    // The keyboard's focus over the buttons; settled at the start of every frame.
+    KeyboardFocus& focus() { return focus_; }
+    const KeyboardFocus& focus() const { return focus_; }
+
     // The whole screen in reference pixels; a window backend sets it from the window's shape each frame.
     const Rect& screen() const { return screen_; }
     void setScreen(const Rect& r) { screen_ = r; }
@@ -150,6 +155,7 @@ public:
     // centred, and the margins that leaves on two sides, all in reference pixels.
     static Rect screenOfWindow(int w, int h);
 
+    void frameBegin(Application& app) override { focus_.settle(app); }
     void inputPhase(Application& app) override;
     void guiBegin(Application& app) override;
     void afterGui(Application&) override { guiHits_.clear(); }
@@ -166,6 +172,7 @@ private:
     std::vector<Rect> guiHits_;
     Blocker blocker_;
     Listener listener_;
+    KeyboardFocus focus_;
     std::uint64_t presses_ = 0;
     Rect screen_{0, 0, kReferenceWidth, kReferenceHeight};
 };

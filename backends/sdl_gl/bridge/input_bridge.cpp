@@ -20,11 +20,6 @@ float axis(Sint16 v, float deadZone) {
 
 float trigger(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, 0.0f, 1.0f); }
 
-eng::Vec2 centreOf(const eng::Button& b) {
-    const auto* r = b.gameObject().getComponent<eng::UiRect>();
-    return r != nullptr ? r->screenRect().center() : eng::Vec2{};
-}
-
 }  // namespace
 
 InputBridge::InputBridge(InputOptions options) : options_(std::move(options)) {}
@@ -88,7 +83,7 @@ void InputBridge::handle(const SDL_Event& e, eng::Application& app, int w, int h
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 anyDown_ = true;
                 pointerHeld_ = true;
-                focus_.reset();  // the pointer is in use: no keyboard ring
+                if (ui) ui->focus().clear();  // the pointer is in use: no keyboard ring
                 if (ui) ui->pointerDown(pointer_);
             } else if (pointerHeld_) {
                 pointerHeld_ = false;
@@ -113,7 +108,7 @@ void InputBridge::handle(const SDL_Event& e, eng::Application& app, int w, int h
                 finger_ = id;
                 pointer_ = p;
                 pointerHeld_ = true;
-                focus_.reset();
+                if (ui) ui->focus().clear();
                 if (ui) ui->pointerDown(p);
             } else if (id == finger_) {
                 pointer_ = p;
@@ -268,7 +263,9 @@ void InputBridge::key(const SDL_KeyboardEvent& k, eng::Application& app) {
             keys_.shift = down;
             break;
         case SDL_SCANCODE_TAB:
-            if (fresh) cycleFocus(app, keys_.shift || (k.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
+            if (fresh)
+                if (auto* ui = app.system<eng::UiSystem>())
+                    ui->focus().cycle(app, keys_.shift || (k.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
             break;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
@@ -293,112 +290,12 @@ void InputBridge::key(const SDL_KeyboardEvent& k, eng::Application& app) {
     }
 }
 
-std::vector<eng::Button*> InputBridge::reachableButtons(eng::Application& app) {
-    std::vector<eng::Button*> out;
-    eng::UiSystem* ui = app.system<eng::UiSystem>();
-    if (ui == nullptr) return out;
-    for (eng::GameObject* o : ui->drawOrder(app)) {
-        auto* b = o->getComponent<eng::Button>();
-        if (b == nullptr || !b->isActiveAndEnabled() || !b->interactable) continue;
-        // The same test a pointer press makes: what is drawn on top at the button's centre takes it.
-        if (ui->hitTest(app, centreOf(*b)).button == b) out.push_back(b);
-    }
-    return out;
-}
-
-void InputBridge::cycleFocus(eng::Application& app, int step) {
-    std::vector<eng::Button*> all = reachableButtons(app);
-    if (all.empty()) {
-        focus_.reset();
-        return;
-    }
-    // Reading order: rows from the top, each from the left.
-    std::stable_sort(all.begin(), all.end(), [](eng::Button* a, eng::Button* b) {
-        const eng::Vec2 p = centreOf(*a), q = centreOf(*b);
-        const int ra = static_cast<int>(std::floor(p.y / 48)), rb = static_cast<int>(std::floor(q.y / 48));
-        return ra != rb ? ra < rb : p.x < q.x;
-    });
-    auto it = std::find(all.begin(), all.end(), focus_.get());
-    long i = it == all.end() ? (step > 0 ? -1 : 0) : it - all.begin();
-    const long n = static_cast<long>(all.size());
-    i = ((i + step) % n + n) % n;
-    focus_ = all[static_cast<std::size_t>(i)];
-    focusAt_ = centreOf(*all[static_cast<std::size_t>(i)]);
+void InputBridge::sideways(eng::Application& app, int dx) {
+    if (auto* ui = app.system<eng::UiSystem>()) ui->focus().sideways(app, dx, sideStep ? sideStep(app, dx) : nullptr);
 }
 
 void InputBridge::moveFocus(eng::Application& app, int dx, int dy) {
-    std::vector<eng::Button*> all = reachableButtons(app);
-    eng::Button* current = focus_.get();
-    if (current == nullptr || std::find(all.begin(), all.end(), current) == all.end()) {
-        focus_.reset();
-        cycleFocus(app, 1);
-        return;
-    }
-    const eng::Vec2 c = centreOf(*current);
-    eng::Button* best = nullptr;
-    float bestScore = 0;
-    for (eng::Button* b : all) {
-        if (b == current) continue;
-        const eng::Vec2 p = centreOf(*b);
-        const float along = (p.x - c.x) * static_cast<float>(dx) + (p.y - c.y) * static_cast<float>(dy);
-        const float across = std::fabs((p.x - c.x) * static_cast<float>(dy) - (p.y - c.y) * static_cast<float>(dx));
-        if (along <= 1) continue;
-        const float score = along + 2 * across;
-        if (best == nullptr || score < bestScore) {
-            best = b;
-            bestScore = score;
-        }
-    }
-    if (best != nullptr) {
-        focus_ = best;
-        focusAt_ = centreOf(*best);
-    }
-}
-
-void InputBridge::sideways(eng::Application& app, int dx) {
-    if (sideStep) {
-        if (eng::Button* b = sideStep(app, dx)) {
-            const std::vector<eng::Button*> all = reachableButtons(app);
-            if (std::find(all.begin(), all.end(), b) != all.end()) {
-                if (auto* ui = app.system<eng::UiSystem>()) ui->click(centreOf(*b));
-                return;
-            }
-        }
-    }
-    moveFocus(app, dx, 0);
-}
-
-void InputBridge::settleFocus(eng::Application& app) {
-    eng::Button* f = focus_.get();
-    if (f == nullptr) return;
-    const std::vector<eng::Button*> all = reachableButtons(app);
-    if (std::find(all.begin(), all.end(), f) != all.end()) {
-        focusAt_ = centreOf(*f);
-        return;
-    }
-    if (f->isActiveAndEnabled() && f->interactable) {
-        // Still there, but a panel came up over it: the ring goes, and the next key shows it on that
-        // panel (so Enter on a prompt that just opened presses nothing by itself).
-        focus_.reset();
-        return;
-    }
-    // It went (its panel closed, or another took its place): the nearest button that can be pressed now
-    // takes the focus, as the next truck's select button takes the last one's.
-    eng::Button* best = nullptr;
-    float bestDistance = 0;
-    for (eng::Button* b : all) {
-        const eng::Vec2 p = centreOf(*b);
-        const float d = (p.x - focusAt_.x) * (p.x - focusAt_.x) + (p.y - focusAt_.y) * (p.y - focusAt_.y);
-        if (best == nullptr || d < bestDistance) {
-            best = b;
-            bestDistance = d;
-        }
-    }
-    focus_.reset();
-    if (best != nullptr) {
-        focus_ = best;
-        focusAt_ = centreOf(*best);
-    }
+    if (auto* ui = app.system<eng::UiSystem>()) ui->focus().move(app, dx, dy);
 }
 
 void InputBridge::pressFocus(eng::Application& app) {
@@ -410,27 +307,7 @@ void InputBridge::pressFocus(eng::Application& app) {
             return;
         }
     }
-    eng::Button* b = focus_.get();
-    const std::vector<eng::Button*> all = reachableButtons(app);
-    if (b == nullptr || std::find(all.begin(), all.end(), b) == all.end()) {
-        // Nothing picked (or it went): the first press shows where the focus is instead of pressing.
-        focus_.reset();
-        cycleFocus(app, 1);
-        return;
-    }
-    ui->click(centreOf(*b));
-}
-
-bool InputBridge::pressBinding(eng::Application& app, const std::string& binding) {
-    if (binding.empty()) return false;
-    eng::UiSystem* ui = app.system<eng::UiSystem>();
-    if (ui == nullptr) return false;
-    for (eng::Button* b : reachableButtons(app))
-        if (b->binding == binding) {
-            ui->click(centreOf(*b));
-            return true;
-        }
-    return false;
+    ui->focus().press(app);
 }
 
 void InputBridge::beforeFrame(eng::Application& app, double dt) {
@@ -440,8 +317,6 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
         focusLost_ = false;
         if (onFocusLost) onFocusLost(app);
     }
-    settleFocus(app);
-
     // The player's hands: the keys (or the d-pad) and the pad's stick and triggers, as one command.
     eng::DriveCommand c;
     c.throttle = padGas_;
@@ -458,10 +333,10 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
     if (anyDown_) in->keyDown();
     anyDown_ = false;
 
-    for (const std::string& binding : shortcutPresses_) pressBinding(app, binding);
+    for (const std::string& binding : shortcutPresses_) eng::KeyboardFocus::pressBinding(app, binding);
     shortcutPresses_.clear();
     if (lane_ != 0) {
-        pressBinding(app, lane_ < 0 ? options_.laneLeftBinding : options_.laneRightBinding);
+        eng::KeyboardFocus::pressBinding(app, lane_ < 0 ? options_.laneLeftBinding : options_.laneRightBinding);
         lane_ = 0;
     }
 

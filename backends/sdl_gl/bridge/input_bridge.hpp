@@ -80,9 +80,6 @@ public:
     // browser's orientation events); nothing: Q and E or the right stick tilt.
     std::function<std::optional<float>()> deviceTilt;
 
-    const eng::Button* focus() const { return focus_.get(); }
-    // The buttons the keyboard can reach now: shown, pressable and not covered at their centre.
-    static std::vector<eng::Button*> reachableButtons(eng::Application& app);
     eng::Vec3 acceleration() const { return accel_; }
 
 private:
@@ -92,16 +89,12 @@ private:
         bool shift = false;
     };
     void key(const SDL_KeyboardEvent& k, eng::Application& app);
+    // The keyboard focus is the UI's (eng::KeyboardFocus); these turn keys into its moves.
     void moveFocus(eng::Application& app, int dx, int dy);
     // Left or right while not driving: the side step when there is one, else the focus moves.
     void sideways(eng::Application& app, int dx);
-    // A focused button that cannot be pressed now: one covered by a panel that came up over it gives the
-    // focus up (no ring shows through the panel); one that went hands it to the reachable button nearest
-    // to it (the ring goes when there is none).
-    void settleFocus(eng::Application& app);
-    void cycleFocus(eng::Application& app, int step);
+    // Enter or A: closes a full-screen ad when one is up, else presses the focused button.
     void pressFocus(eng::Application& app);
-    bool pressBinding(eng::Application& app, const std::string& binding);
     bool isDriving(eng::Application& app) { return driving ? driving(app) : true; }
     void letGo(eng::Application& app);
     void openController(int index);
@@ -116,8 +109,6 @@ private:
     bool focusLost_ = false;
     int lane_ = 0;
     std::vector<std::string> shortcutPresses_;  // bindings to press before the next frame
-    eng::Ref<eng::Button> focus_;
-    eng::Vec2 focusAt_{};  // where the focused button was, for handing the focus on
     // Gamepad.
     std::vector<SDL_GameController*> pads_;
     float padSteer_ = 0, padGas_ = 0, padBrake_ = 0, padTilt_ = 0;

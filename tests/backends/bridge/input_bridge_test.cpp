@@ -273,25 +273,25 @@ TEST_F(Input, TheKeyboardFocusMovesOverWhatCanBePressedAndEnterPressesIt) {
     });
     bridge.driving = [](eng::Application&) { return false; };
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Play");
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Play");
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Settings") << "the locked button is skipped";
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Settings") << "the locked button is skipped";
     send(run.app, keyEvent(SDL_SCANCODE_RIGHT, true));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Quit");
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Quit");
     send(run.app, keyEvent(SDL_SCANCODE_UP, true));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Play") << "nothing pressable straight up: the nearest above";
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Play") << "nothing pressable straight up: the nearest above";
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true, false, KMOD_LSHIFT));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Quit") << "Shift+Tab goes back round";
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Quit") << "Shift+Tab goes back round";
     send(run.app, keyEvent(SDL_SCANCODE_RETURN, true));
     frame(run.app);
     EXPECT_EQ(pressed.names, std::vector<std::string>{"Quit"});
     // While driving, the arrows drive and leave the focus alone.
     bridge.driving = [](eng::Application&) { return true; };
     send(run.app, keyEvent(SDL_SCANCODE_LEFT, true));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Quit");
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Quit");
     // A mouse press takes the ring away.
     send(run.app, mouseButton(10, 10, true));
-    EXPECT_EQ(bridge.focus(), nullptr);
+    EXPECT_EQ(eng::ui().focus().focused(), nullptr);
 }
 
 TEST_F(Input, OnlyTheTopmostPanelsButtonsKeepTheFocus) {
@@ -313,27 +313,27 @@ TEST_F(Input, OnlyTheTopmostPanelsButtonsKeepTheFocus) {
     bridge.driving = [](eng::Application&) { return false; };
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
-    ASSERT_EQ(bridge.focus(), behind);
+    ASSERT_EQ(eng::ui().focus().focused(), behind);
     prompt->setActive(true);
     frame(run.app);
     // The covered button gives the focus up; Enter then only shows it, on the prompt, pressing nothing.
-    EXPECT_EQ(bridge.focus(), nullptr);
+    EXPECT_EQ(eng::ui().focus().focused(), nullptr);
     send(run.app, keyEvent(SDL_SCANCODE_RETURN, true));
     frame(run.app);
-    ASSERT_NE(bridge.focus(), nullptr);
-    EXPECT_EQ(bridge.focus()->gameObject().parent(), prompt);
+    ASSERT_NE(eng::ui().focus().focused(), nullptr);
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().parent(), prompt);
     for (int i = 0; i < 3; ++i) {
         send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
-        EXPECT_EQ(bridge.focus()->gameObject().parent(), prompt) << "Tab stays on the prompt";
+        EXPECT_EQ(eng::ui().focus().focused()->gameObject().parent(), prompt) << "Tab stays on the prompt";
     }
     prompt->setActive(false);
     frame(run.app);
-    ASSERT_NE(bridge.focus(), nullptr);
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Settings") << "back to the nearest one beneath";
+    ASSERT_NE(eng::ui().focus().focused(), nullptr);
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Settings") << "back to the nearest one beneath";
     // With nothing left to press, the ring goes.
     behind->gameObject().parent()->setActive(false);
     frame(run.app);
-    EXPECT_EQ(bridge.focus(), nullptr);
+    EXPECT_EQ(eng::ui().focus().focused(), nullptr);
     EXPECT_TRUE(pressed.names.empty());
 }
 
@@ -356,16 +356,16 @@ TEST_F(Input, LeftAndRightStepAScreensChoiceAndTheFocusStaysPut) {
     bridge.driving = [](eng::Application&) { return false; };
     bridge.sideStep = [&](eng::Application&, int dx) { return dx > 0 ? arrow : nullptr; };
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
-    ASSERT_EQ(bridge.focus(), select1);
+    ASSERT_EQ(eng::ui().focus().focused(), select1);
     send(run.app, keyEvent(SDL_SCANCODE_RIGHT, true));
-    EXPECT_EQ(bridge.focus(), select1) << "the key pressed the arrow instead of moving the focus";
+    EXPECT_EQ(eng::ui().focus().focused(), select1) << "the key pressed the arrow instead of moving the focus";
     frame(run.app);
     frame(run.app);
     EXPECT_EQ(pressed.names, std::vector<std::string>{"Right"});
-    EXPECT_EQ(bridge.focus(), select2) << "the focus stays in its place, on the button now there";
+    EXPECT_EQ(eng::ui().focus().focused(), select2) << "the focus stays in its place, on the button now there";
     // No step that way: Left moves the focus as before (nothing lies to the left here).
     send(run.app, keyEvent(SDL_SCANCODE_LEFT, true));
-    EXPECT_EQ(bridge.focus(), select2);
+    EXPECT_EQ(eng::ui().focus().focused(), select2);
     send(run.app, keyEvent(SDL_SCANCODE_RETURN, true));
     frame(run.app);
     EXPECT_EQ(pressed.names, (std::vector<std::string>{"Right", "Select2"}));
