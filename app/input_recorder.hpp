@@ -46,8 +46,8 @@ public:
 private:
     struct Held {
         eng::DriveCommand player, script;
-        bool back = false, pointerHeld = false;
-        eng::Vec2 pointer{};
+        bool back = false;
+        std::vector<eng::InputSystem::Pointer> pointers;
         eng::Vec3 accel{0, 0, -1};
     };
     static Held heldOf(const eng::InputSystem& in);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -41,6 +42,7 @@
 #include "app/scenario/ui_paths.hpp"
 #include "backends/sdl_gl/draw_list.hpp"
 #include "backends/web/browser.hpp"
+#include "packages/vehicle/truck_controller.hpp"
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -297,8 +299,15 @@ int runWindowed(const WindowRunOptions& o) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window->sdlWindow(), &w, &h);
         const eng::Vec2 c = sdlgl::uiViewport(w, h).toWindow(r->screenRect().center());
-        return fmt::format(R"({{"x":{},"y":{},"pressable":{}}})", c.x, c.y,
-                           m.button->interactable && m.button->isActiveAndEnabled());
+        return fmt::format(R"({{"x":{},"y":{},"pressable":{},"held":{}}})", c.x, c.y,
+                           m.button->interactable && m.button->isActiveAndEnabled(), m.button->held);
+    });
+    web::setTruckReader([&app]() -> std::string {
+        eng::GameObject* t = app.hasActiveScene() ? app.activeScene().find("Truck") : nullptr;
+        const auto* c = t != nullptr ? t->getComponent<vehicle::TruckController>() : nullptr;
+        if (c == nullptr || !t->activeInHierarchy()) return "null";
+        const eng::Vec3 f = t->transform().forward();
+        return fmt::format(R"({{"heading":{},"speed":{}}})", std::atan2(f.x, f.z) * eng::kRadToDeg, c->speed());
     });
 #endif
 

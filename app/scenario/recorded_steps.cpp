@@ -32,20 +32,23 @@ void addRecordedSteps(Extensions& ext) {
               [](Runner& r, const Step& s) { r.runFrame(s.number(0)); },
               {}});
     t.define({"pointer",
-              {A::choice("WHAT", {"down", "up", "held", "free"}), A::number("X", -kPointerReach, kPointerReach),
-               A::number("Y", -kPointerReach, kPointerReach)},
-              "a pointer goes down or up at X, Y for the UI (down, up), or is held or free there for dragging "
-              "(held, free)",
+              {A::choice("WHAT", {"down", "up", "move", "held", "free"}),
+               A::number("X", -kPointerReach, kPointerReach), A::number("Y", -kPointerReach, kPointerReach),
+               A::optionalInteger("ID", 0, eng::kMaxPointers - 1)},
+              "pointer ID (0, the mouse, unless given; fingers 1 and up) goes down, moves or goes up at X, Y for "
+              "the UI (down, move, up), or is held or free there for dragging (held, free)",
               [](Runner&, const Step& s) {
                   const eng::Vec2 p{f(s, 1), f(s, 2)};
+                  const int id = s.has(3) ? static_cast<int>(s.integer(3)) : eng::kMousePointer;
                   const std::string& w = s.arg(0);
                   if (w == "down") {
-                      eng::ui().pointerDown(p);
+                      eng::ui().pointerDown(id, p);
                   } else if (w == "up") {
-                      eng::ui().pointerUp(p);
+                      eng::ui().pointerUp(id, p);
+                  } else if (w == "move") {
+                      eng::ui().pointerMove(id, p);
                   } else {
-                      eng::input().setPointer(p);
-                      eng::input().setPointerHeld(w == "held");
+                      eng::input().setPointer(id, p, w == "held");
                   }
               },
               {}});

@@ -8,6 +8,7 @@
 // really holds, so once the capture ends the game reads that.
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "engine/core/application.hpp"
 #include "engine/core/math.hpp"
@@ -29,11 +30,25 @@ public:
     // What each seat's driver asks of the truck, held until changed.
     DriveCommand drive(DriveSeat seat) const { return captured_ ? DriveCommand{} : drive_[index(seat)]; }
     void setDrive(DriveSeat seat, DriveCommand c) { drive_[index(seat)] = c; }
-    // The pointer (mouse or first touch), in reference pixels, for dragging the on-screen wheel.
-    bool pointerHeld() const { return !captured_ && pointerHeld_; }
-    void setPointerHeld(bool h) { pointerHeld_ = h; }
-    Vec2 pointer() const { return pointer_; }
-    void setPointer(Vec2 p) { pointer_ = p; }
+    // The pointers, in reference pixels, for dragging the on-screen wheel: each held or free where it last
+    // was. Pointer 0 is the mouse (and a scenario's or a test's one pointer); fingers are 1 and up (the ids
+    // of eng::UiSystem's presses).
+    struct Pointer {
+        int id = 0;
+        Vec2 at{};
+        bool held = false;
+        friend bool operator==(const Pointer&, const Pointer&) = default;
+    };
+    // The held pointers, lowest id first.
+    std::vector<Pointer> heldPointers() const;
+    // Every pointer that has been set, held or not, lowest id first (what a recording compares).
+    const std::vector<Pointer>& pointers() const { return pointers_; }
+    void setPointer(int id, Vec2 at, bool held);
+    // Pointer 0 alone.
+    bool pointerHeld() const { return !captured_ && pointerOf(0).held; }
+    void setPointerHeld(bool h) { setPointer(0, pointerOf(0).at, h); }
+    Vec2 pointer() const { return pointerOf(0).at; }
+    void setPointer(Vec2 p) { setPointer(0, p, pointerOf(0).held); }
 
     // Something other than the game takes the input (a full-screen ad): see above.
     bool captured() const { return captured_; }
@@ -48,8 +63,8 @@ private:
     bool captured_ = false;
     bool back_ = false;
     bool anyDown_ = false;
-    bool pointerHeld_ = false;
-    Vec2 pointer_{};
+    Pointer pointerOf(int id) const;
+    std::vector<Pointer> pointers_{Pointer{}};  // pointer 0 is always there
     Vec3 accel_ = kAtRest;
     static std::size_t index(DriveSeat s) { return static_cast<std::size_t>(s); }
     std::array<DriveCommand, 2> drive_{};

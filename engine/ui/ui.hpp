@@ -100,12 +100,27 @@ public:
     }
 };
 
+// Which pointer: 0 is the mouse (and the one pointer of a scenario's or a test's presses); each finger on a
+// touch screen is another, 1 and up, for as long as it is down.
+using PointerId = int;
+constexpr PointerId kMousePointer = 0;
+constexpr PointerId kMaxPointers = 10;
+
 // Turns pointer presses into button presses, and serves the immediate-mode GUI panel.
+//
+// Every pointer presses on its own: it holds the button it went down on (Button::held) until it goes up
+// (pressing it when it goes up over it) or slides off it (letting it go unpressed), so one finger holds the
+// gas while another holds a steering button. A button several pointers hold is held once and pressed once,
+// when the last of them goes up over it.
 class UiSystem : public System {
 public:
     // Pointer events, in reference pixels, queued by the backend or a scenario for the next input phase.
-    void pointerDown(Vec2 p);
-    void pointerUp(Vec2 p);
+    void pointerDown(Vec2 p) { pointerDown(kMousePointer, p); }
+    void pointerUp(Vec2 p) { pointerUp(kMousePointer, p); }
+    void pointerDown(PointerId id, Vec2 p);
+    void pointerUp(PointerId id, Vec2 p);
+    // A held pointer moved to p: off the button it holds, it lets it go.
+    void pointerMove(PointerId id, Vec2 p);
     // Presses a button as a pointer would (down and up at its centre) in the next input phase.
     void click(Vec2 p) {
         pointerDown(p);
@@ -113,15 +128,17 @@ public:
     }
     // Hears every pointer event and cancelled press as it is queued or made, in order (a recording of
     // what the player did); empty: nobody listens.
-    enum class PointerEvent : std::uint8_t { Down, Up, Cancel };
-    using Listener = std::function<void(PointerEvent, Vec2)>;
+    enum class PointerEvent : std::uint8_t { Down, Up, Move, Cancel };
+    using Listener = std::function<void(PointerEvent, Vec2, PointerId)>;
     void setListener(Listener l) { listener_ = std::move(l); }
     // A rectangle that takes the presses inside it before the UI (the ad banner, an open interstitial).
     using Blocker = std::function<bool(Vec2)>;
     void setBlocker(Blocker b) { blocker_ = std::move(b); }
-    // Forgets the press in progress: its button is let go without being pressed, whatever the pointer
-    // does next (something came up over it, like a full-screen ad).
+    // Forgets the presses in progress: their buttons are let go without being pressed, whatever the pointers
+    // do next (something came up over them, like a full-screen ad).
     void cancelPress();
+    // The button a pointer holds now (nullptr: none).
+    Button* pressedBy(PointerId id) const;
 
     // The topmost shown element under p that takes pointers, with its button when it is one that
     // can be pressed now (shown, interactable); nullptr when nothing is there.
@@ -162,12 +179,20 @@ public:
     void sceneUnloading(Application& app, Scene& s) override;
 
 private:
+    enum class Kind : std::uint8_t { Down, Up, Move };
     struct Event {
-        bool down;
+        Kind kind;
+        PointerId id;
         Vec2 p;
     };
+    struct Press {
+        PointerId id;
+        Ref<Button> button;
+    };
+    // Lets go of what pointer id holds; true (and the button) when it was the last pointer holding it.
+    Button* release(PointerId id);
     std::vector<Event> events_;
-    Ref<Button> pressedButton_;
+    std::vector<Press> pressing_;
     std::vector<GuiButton> gui_, lastGui_;
     std::vector<Rect> guiHits_;
     Blocker blocker_;

@@ -62,12 +62,22 @@ void InputBridge::letGo(eng::Application& app) {
     keys_ = {};
     padUp_ = padDown_ = padLeft_ = padRight_ = padBack_ = false;
     padSteer_ = padGas_ = padBrake_ = padTilt_ = 0;
-    if (pointerHeld_) {
-        // The press in progress is dropped, not completed: nothing gets pressed by leaving the window.
+    bool pressing = false;
+    for (Pointer& p : pointers_) {
+        pressing = pressing || p.held;
+        p.held = false;
+    }
+    fingers_.clear();
+    if (pressing) {
+        // The presses in progress are dropped, not completed: nothing gets pressed by leaving the window.
         if (auto* ui = app.system<eng::UiSystem>()) ui->cancelPress();
     }
-    pointerHeld_ = false;
-    finger_ = -1;
+}
+
+int InputBridge::fingerPointer(SDL_FingerID finger) const {
+    for (const auto& [f, id] : fingers_)
+        if (f == finger) return id;
+    return -1;
 }
 
 void InputBridge::handle(const SDL_Event& e, eng::Application& app, int w, int h) {
@@ -79,43 +89,55 @@ void InputBridge::handle(const SDL_Event& e, eng::Application& app, int w, int h
                 if (e.type == SDL_MOUSEBUTTONDOWN) anyDown_ = true;
                 break;
             }
-            pointer_ = windowToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y), w, h);
+            Pointer& mouse = pointers_[eng::kMousePointer];
+            mouse.at = windowToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y), w, h);
+            mouse.used = true;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 anyDown_ = true;
-                pointerHeld_ = true;
+                mouse.held = true;
                 if (ui) ui->focus().clear();  // the pointer is in use: no keyboard ring
-                if (ui) ui->pointerDown(pointer_);
-            } else if (pointerHeld_) {
-                pointerHeld_ = false;
-                if (ui) ui->pointerUp(pointer_);
+                if (ui) ui->pointerDown(eng::kMousePointer, mouse.at);
+            } else if (mouse.held) {
+                mouse.held = false;
+                if (ui) ui->pointerUp(eng::kMousePointer, mouse.at);
             }
             break;
         }
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
+            // SDL's mouse made from a touch is the finger's own events over again.
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            pointer_ = windowToReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), w, h);
+            Pointer& mouse = pointers_[eng::kMousePointer];
+            mouse.at = windowToReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), w, h);
+            mouse.used = true;
+            if (mouse.held && ui) ui->pointerMove(eng::kMousePointer, mouse.at);
             break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
             const eng::Vec2 p = windowToReference(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h), w, h);
-            const auto id = static_cast<long long>(e.tfinger.fingerId);
+            // Every finger is a pointer of its own (1 and up, the lowest free while it is down), so one holds
+            // the gas while another steers.
+            int id = fingerPointer(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 anyDown_ = true;
-                // The first finger down is the pointer; others only count as a touch (the UI follows one
-                // pointer at a time).
-                if (finger_ >= 0 || pointerHeld_) break;
-                finger_ = id;
-                pointer_ = p;
-                pointerHeld_ = true;
+                if (id >= 0) break;  // told twice
+                for (int i = 1; i < eng::kMaxPointers && id < 0; ++i)
+                    if (!pointers_[static_cast<std::size_t>(i)].held) id = i;
+                if (id < 0) break;  // more fingers than pointers: the extra ones only count as a touch
+                fingers_.emplace_back(e.tfinger.fingerId, id);
+                pointers_[static_cast<std::size_t>(id)] = {p, true, true};
                 if (ui) ui->focus().clear();
-                if (ui) ui->pointerDown(p);
-            } else if (id == finger_) {
-                pointer_ = p;
+                if (ui) ui->pointerDown(id, p);
+            } else if (id >= 0) {
+                Pointer& f = pointers_[static_cast<std::size_t>(id)];
+                f.at = p;
                 if (e.type == SDL_FINGERUP) {
-                    finger_ = -1;
-                    pointerHeld_ = false;
-                    if (ui) ui->pointerUp(p);
+                    f.held = false;
+                    std::erase_if(fingers_, [&](const auto& fp) { return fp.second == id; });
+                    if (ui) ui->pointerUp(id, p);
+                } else if (ui) {
+                    ui->pointerMove(id, p);
                 }
             }
             break;
@@ -328,8 +350,8 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
     c.right = keys_.right || padRight_;
     in->setDrive(eng::DriveSeat::Player, c);
     in->setBackKey(keys_.back || padBack_);
-    in->setPointer(pointer_);
-    in->setPointerHeld(pointerHeld_);
+    for (std::size_t i = 0; i < pointers_.size(); ++i)
+        if (pointers_[i].used) in->setPointer(static_cast<int>(i), pointers_[i].at, pointers_[i].held);
     if (anyDown_) in->keyDown();
     anyDown_ = false;
 

@@ -1,8 +1,10 @@
 #pragma once
 // The window's input as the engine's: SDL events in, eng::ui() presses and eng::input() state out.
 //
-//   mouse, first touch   UI presses (pointerDown/Up) and the held pointer for dragging the wheel, in
-//                        reference pixels (the window's pixels through the renderer's uiViewport)
+//   mouse, fingers       UI presses (pointerDown/Move/Up), each its own pointer (the mouse 0, each finger
+//                        down 1 and up), and the pointers held for dragging the wheel, in reference
+//                        pixels (the window's pixels through the renderer's uiViewport); SDL's mouse
+//                        events made from touches are left out
 //   arrows, WASD         the driving keys (and, while not driving, moving the keyboard focus)
 //   Escape, Android back, a gamepad's B or Back   the back key, while held
 //   a gamepad            left stick steers by its position, right trigger is the gas and left trigger the
@@ -23,6 +25,7 @@
 // Losing the window's focus lets go of everything held and calls onFocusLost before the next frame.
 #include <SDL.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,15 +100,22 @@ private:
     void pressFocus(eng::Application& app);
     bool isDriving(eng::Application& app) { return driving ? driving(app) : true; }
     void letGo(eng::Application& app);
+    // The pointer a finger down is (-1: none).
+    int fingerPointer(SDL_FingerID finger) const;
     void openController(int index);
     void closeControllers();
 
     InputOptions options_;
     Held keys_;
     bool anyDown_ = false;
-    bool pointerHeld_ = false;
-    eng::Vec2 pointer_{};
-    long long finger_ = -1;  // the touch that acts as the pointer
+    // The pointers by id: the mouse, then the fingers; `used` once one has been seen.
+    struct Pointer {
+        eng::Vec2 at{};
+        bool held = false;
+        bool used = false;
+    };
+    std::array<Pointer, eng::kMaxPointers> pointers_{};
+    std::vector<std::pair<SDL_FingerID, int>> fingers_;  // the fingers down and their pointers
     bool focusLost_ = false;
     int lane_ = 0;
     std::vector<std::string> shortcutPresses_;  // bindings to press before the next frame

@@ -126,25 +126,68 @@ TEST_F(Input, AClickOnAResizedWindowPressesTheButtonUnderIt) {
     EXPECT_EQ(pressed.names.size(), 1u);
 }
 
-TEST_F(Input, TheFirstTouchIsThePointerAndOthersOnlyCountAsATouch) {
+// Every finger presses on its own: the gas and a steering button held at once, a finger sliding off its
+// button lets it go, a button two fingers touch is pressed once, and SDL's mouse made from a touch is no
+// second press.
+TEST_F(Input, EachFingerIsAPointerOfItsOwn) {
     Pressed pressed;
+    eng::Button* gas = nullptr;
+    eng::Button* left = nullptr;
     SceneRun run([&](eng::Scene& s) {
         Buttons b(s, &pressed);
-        b.add("Gas", 1100, 500);
+        gas = &b.add("Gas", 1100, 500);
+        left = &b.add("Left", 100, 500);
     });
     // Touch coordinates are fractions of the window.
-    send(run.app, finger(1150.0f / 1280, 550.0f / 720, SDL_FINGERDOWN, 1));
-    send(run.app, finger(0.1f, 0.1f, SDL_FINGERDOWN, 2));
+    auto fingerAt = [](float x, float y, Uint32 type, SDL_FingerID id) { return finger(x / 1280, y / 720, type, id); };
+    send(run.app, fingerAt(1150, 550, SDL_FINGERDOWN, 21));
+    send(run.app, fingerAt(150, 550, SDL_FINGERDOWN, 22));
+    SDL_Event fromTouch = mouseButton(150, 550, true);
+    fromTouch.button.which = SDL_TOUCH_MOUSEID;
+    send(run.app, fromTouch);
     frame(run.app);
-    EXPECT_TRUE(eng::input().pointerHeld());
-    EXPECT_NEAR(eng::input().pointer().x, 1150, 1e-2);
-    send(run.app, finger(0.1f, 0.1f, SDL_FINGERUP, 2));
+    EXPECT_TRUE(gas->held);
+    EXPECT_TRUE(left->held);
+    const auto held = eng::input().heldPointers();
+    ASSERT_EQ(held.size(), 2u) << "the fingers are pointers 1 and 2; the mouse (0) was never down";
+    EXPECT_EQ(held[0].id, 1);
+    EXPECT_NEAR(held[0].at.x, 1150, 1e-2);
+    EXPECT_EQ(held[1].id, 2);
+    EXPECT_NEAR(held[1].at.x, 150, 1e-2);
+
+    // A third finger on the gas: still one press of it, held until the last finger leaves.
+    send(run.app, fingerAt(1160, 560, SDL_FINGERDOWN, 23));
     frame(run.app);
-    EXPECT_TRUE(eng::input().pointerHeld()) << "the second finger's release leaves the first held";
-    send(run.app, finger(1150.0f / 1280, 550.0f / 720, SDL_FINGERUP, 1));
+    send(run.app, fingerAt(1150, 550, SDL_FINGERUP, 21));
     frame(run.app);
-    EXPECT_FALSE(eng::input().pointerHeld());
+    EXPECT_TRUE(gas->held) << "the other finger on it still holds it";
+    EXPECT_TRUE(pressed.names.empty());
+    send(run.app, fingerAt(1160, 560, SDL_FINGERUP, 23));
+    frame(run.app);
+    EXPECT_FALSE(gas->held);
     EXPECT_EQ(pressed.names, std::vector<std::string>{"Gas"});
+    EXPECT_TRUE(left->held) << "the steering finger is still down";
+
+    // The steering finger slides off its button: let go, and lifted later it presses nothing.
+    send(run.app, fingerAt(600, 300, SDL_FINGERMOTION, 22));
+    frame(run.app);
+    EXPECT_FALSE(left->held);
+    EXPECT_TRUE(eng::input().heldPointers().size() == 1u) << "the finger is still down, for dragging";
+    send(run.app, fingerAt(150, 550, SDL_FINGERMOTION, 22));
+    send(run.app, fingerAt(150, 550, SDL_FINGERUP, 22));
+    frame(run.app);
+    EXPECT_EQ(pressed.names, std::vector<std::string>{"Gas"});
+    EXPECT_TRUE(eng::input().heldPointers().empty());
+
+    // A finger and the mouse at once, each on its own button.
+    send(run.app, fingerAt(1150, 550, SDL_FINGERDOWN, 24));
+    send(run.app, mouseButton(150, 550, true));
+    frame(run.app);
+    EXPECT_TRUE(gas->held && left->held);
+    send(run.app, mouseButton(150, 550, false));
+    send(run.app, fingerAt(1150, 550, SDL_FINGERUP, 24));
+    frame(run.app);
+    EXPECT_EQ(pressed.names, (std::vector<std::string>{"Gas", "Left", "Gas"}));
 }
 
 TEST_F(Input, ArrowsAndWasdAreTheDrivingKeysWhileHeld) {
