@@ -449,6 +449,20 @@ TEST_F(RunnerTest, TouchdownHoldsAFingerOnAButtonUntilTouchupPressesIt) {
     EXPECT_TRUE(logHas(o.snapshots().at(0), "touchdown Canvas/Go at 500,450"));
 }
 
+// Several fingers at once, each its own pointer: the one on Go holds it while another goes down, slides off
+// the lane button (letting it go unpressed) and lifts; a button two fingers hold is pressed once.
+TEST_F(RunnerTest, TouchStepsWithAPointerIdHoldSeveralFingersAtOnce) {
+    ext = gameExtensions();
+    const Outcome o = run(
+        "touchdown Go 1\ntouchdown Lane 2\nframes 1\ntouchmove 20 20 2\nframes 1\ntouchup 2\nframes 1\n"
+        "touchat 510 460 3\nframes 1\ntouchup 1\nframes 1\ntouchup 3\nframes 1\ndump\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(seen.goHeld, (std::vector<bool>{true, true, true, true, true, false}));
+    EXPECT_EQ(seen.lanePresses, 0) << "slid off before it was lifted";
+    EXPECT_EQ(seen.goPresses, 1) << "two fingers on it, one press";
+    EXPECT_TRUE(logHas(o.snapshots().at(0), "touchdown Canvas/Lane at 1050,350 (finger 2)"));
+}
+
 TEST_F(RunnerTest, KeyAndTouchStepsRefuseWhatAPlayerCannotDo) {
     ext = gameExtensions();
     struct Case {
@@ -461,7 +475,11 @@ TEST_F(RunnerTest, KeyAndTouchStepsRefuseWhatAPlayerCannotDo) {
                           Case{"touchmove 10 10\n", "no finger is down"},
                           Case{"touchdown Nope\n", "no shown button matches 'Nope'"},
                           Case{"touchdown Hidden\n", "no shown button matches 'Hidden'"},
-                          Case{"touchat 1 1\ntouchdown Go\n", "a finger is already down"}}) {
+                          Case{"touchat 1 1\ntouchdown Go\n", "a finger is already down"},
+                          Case{"touchat 1 1 4\ntouchat 2 2 4\n", "finger 4 is already down"},
+                          Case{"touchup 3\n", "finger 3 is not down"},
+                          Case{"touchat 1 1 10\n", "ID must be a whole number from 0 to 9"},
+                          Case{"touchmove 1 1 2 3\n", "touchmove takes 3 values"}}) {
         const Outcome o = run(c.script);
         EXPECT_EQ(o.status, 2) << c.script;
         EXPECT_NE(o.err.find(c.err), std::string::npos) << c.script << o.err;

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The game in a real browser, played by touch: headless Chromium (SwiftShader's WebGL 2) on a phone-sized,
 high-density landscape screen opens the page built by ./web.sh, waits for the menu, taps Play, the first
-truck's select button and level 1, holds the gas pedal, and checks that the frames are drawn and change as
-they should and that the console holds no error. Then a run that the autopilot finishes (?level=1&autopilot),
+truck's select button and level 1, holds the gas pedal, then holds it with one finger while a second holds
+"<" (both held, the truck turns), and checks that the frames are drawn and change as they should and that
+the console holds no error. Then a run that the autopilot finishes (?level=1&autopilot),
 a reload, and the level panel with level 2 open: the progress was kept in the browser's storage.
 
 Usage: browser_test.py SITE_DIR [SHOTS_DIR]. Exits 77 (a skip for ctest) when the page is not built or
@@ -238,6 +239,36 @@ try:
     touch("touchEnd", [])
     after = screenshot("4-driven")
     check(difference(before, after) > 3, "holding the gas drives the truck: the frame changes (%.1f)" % difference(before, after))
+
+    # Two fingers at once: the gas held, then a second finger on "<" while the first stays down. Both
+    # buttons are held, and the truck turns; the second finger lifted, the gas is still held.
+    left = button("Canvas/Hud/Steering/SteerLeft")
+    gas_point = {"x": gas["x"], "y": gas["y"], "id": 1}
+    left_point = {"x": left["x"], "y": left["y"], "id": 2}
+    touch("touchStart", [gas_point])
+    time.sleep(1)
+    straight = js("return Module.hrTruck();")
+    time.sleep(0.5)
+    ahead = js("return Module.hrTruck();")
+    def held(name):
+        return bool((button(name) or {}).get("held"))
+
+    touch("touchStart", [gas_point, left_point])
+    # The page draws a few frames a second on a busy machine: the presses show from the next one.
+    if wait_for("both buttons held", lambda: held("GasPedal") and held("Canvas/Hud/Steering/SteerLeft"), 10):
+        check(True, "a second finger on < holds it while the first holds the gas")
+    time.sleep(1)
+    turned = js("return Module.hrTruck();")
+    touch("touchMove", [gas_point])  # the second finger lifted, the first still down
+    if wait_for("< let go", lambda: not held("Canvas/Hud/Steering/SteerLeft"), 10):
+        check(held("GasPedal"), "the second finger lifted lets < go and leaves the gas held")
+    touch("touchEnd", [])
+    if check(straight is not None and ahead is not None and turned is not None, "the page reports the truck"):
+        drift = abs((ahead["heading"] - straight["heading"] + 180) % 360 - 180)
+        turn = abs((turned["heading"] - ahead["heading"] + 180) % 360 - 180)
+        print("[ figures ] two_finger_turn_deg %.1f (gas alone %.1f)" % (turn, drift))
+        check(turn > 2 and turn > 2 * drift, "gas and < held by two fingers turn the truck: %.1f degrees" % turn)
+        check(turned["speed"] > 1, "the truck is driving while it turns: %.1f m/s" % turned["speed"])
     heap = js("return window.HEAP8 ? HEAP8.length : 0;")
     print("[ figures ] wasm_heap_mb %.0f" % (heap / 1048576))
 
