@@ -4,8 +4,10 @@
 // arrow key with the gas finger still down turns it the other way; the gas finger sliding off its pedal lets
 // it go. SDL's mouse events made from the touches are ignored.
 //
-// Like the smoke runs it draws through SDL's offscreen driver, or on the X display with HR_SMOKE_DISPLAY=1;
-// where no window can be opened it skips. The run is in this process, so its events can be pushed.
+// It draws through SDL's offscreen driver, display or not: the touches are SDL's own events either way, and
+// a window on a display without a window manager may lose the focus (which lets go of every finger) when
+// another window comes and goes. Where no window can be opened it skips. The run is in this process, so its
+// events can be pushed.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -86,8 +88,7 @@ TEST(WindowSmokeTouch, TwoFingersHoldTheGasAndASteeringButtonAtOnceAndAKeyJoinsT
     std::string tmpl = ::testing::TempDir() + "haulroad_touch_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     const std::string dir = tmpl;
-    const char* onDisplay = std::getenv("HR_SMOKE_DISPLAY");
-    if (onDisplay == nullptr || std::string(onDisplay) != "1") setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
 
     // Frames (at 1/60 s): the mission text has typed itself by the first.
     constexpr long kGasDown = 250, kLeftDown = 290, kLeftUp = 330, kRightKey = 345, kRightUp = 385,

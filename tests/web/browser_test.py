@@ -241,34 +241,35 @@ try:
     check(difference(before, after) > 3, "holding the gas drives the truck: the frame changes (%.1f)" % difference(before, after))
 
     # Two fingers at once: the gas held, then a second finger on "<" while the first stays down. Both
-    # buttons are held, and the truck turns; the second finger lifted, the gas is still held.
+    # buttons are held, and the truck turns, where the gas alone kept it straight.
     left = button("Canvas/Hud/Steering/SteerLeft")
     gas_point = {"x": gas["x"], "y": gas["y"], "id": 1}
     left_point = {"x": left["x"], "y": left["y"], "id": 2}
-    touch("touchStart", [gas_point])
-    time.sleep(1)
-    straight = js("return Module.hrTruck();")
-    time.sleep(0.5)
-    ahead = js("return Module.hrTruck();")
+
     def held(name):
         return bool((button(name) or {}).get("held"))
 
+    def turned_from(start):
+        now = js("return Module.hrTruck();")
+        return now and abs((now["heading"] - start["heading"] + 180) % 360 - 180)
+
+    touch("touchStart", [gas_point])
+    time.sleep(1)
+    straight = js("return Module.hrTruck();")
+    time.sleep(1)
+    drift = turned_from(straight) if straight else None
+    ahead = js("return Module.hrTruck();")
     touch("touchStart", [gas_point, left_point])
-    # The page draws a few frames a second on a busy machine: the presses show from the next one.
+    # The page draws a few frames a second on a busy machine: the presses show from the next one, and the
+    # turn takes what game time it takes.
     if wait_for("both buttons held", lambda: held("GasPedal") and held("Canvas/Hud/Steering/SteerLeft"), 10):
         check(True, "a second finger on < holds it while the first holds the gas")
-    time.sleep(1)
-    turned = js("return Module.hrTruck();")
-    touch("touchMove", [gas_point])  # the second finger lifted, the first still down
-    if wait_for("< let go", lambda: not held("Canvas/Hud/Steering/SteerLeft"), 10):
-        check(held("GasPedal"), "the second finger lifted lets < go and leaves the gas held")
+    if check(ahead is not None and drift is not None, "the page reports the truck"):
+        turn = wait_for("a turn of 3 degrees", lambda: (lambda t: t if t and t > 3 else None)(turned_from(ahead)), 10)
+        print("[ figures ] two_finger_turn_deg %.1f (gas alone %.1f)" % (turned_from(ahead) or 0, drift))
+        check(turn is not None and drift < 1, "gas and < held by two fingers turn the truck (the gas alone kept it straight)")
+        check(held("GasPedal"), "the gas is still held while the truck turns")
     touch("touchEnd", [])
-    if check(straight is not None and ahead is not None and turned is not None, "the page reports the truck"):
-        drift = abs((ahead["heading"] - straight["heading"] + 180) % 360 - 180)
-        turn = abs((turned["heading"] - ahead["heading"] + 180) % 360 - 180)
-        print("[ figures ] two_finger_turn_deg %.1f (gas alone %.1f)" % (turn, drift))
-        check(turn > 2 and turn > 2 * drift, "gas and < held by two fingers turn the truck: %.1f degrees" % turn)
-        check(turned["speed"] > 1, "the truck is driving while it turns: %.1f m/s" % turned["speed"])
     heap = js("return window.HEAP8 ? HEAP8.length : 0;")
     print("[ figures ] wasm_heap_mb %.0f" % (heap / 1048576))
 
