@@ -189,7 +189,7 @@ private:
         PointerId id;
         Ref<Button> button;
     };
-    // Lets go of what pointer id holds; true (and the button) when it was the last pointer holding it.
+    // Lets go of what pointer id holds; the button when no other pointer still holds it, else nullptr.
     Button* release(PointerId id);
     std::vector<Event> events_;
     std::vector<Press> pressing_;
