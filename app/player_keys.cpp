@@ -65,12 +65,13 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
     eng::InputSystem* in = app.system<eng::InputSystem>();
     if (in == nullptr || !used_) return notes;
     auto h = [&](PlayerKey a, PlayerKey b) { return held(a) || held(b); };
-    eng::InputSystem::DriveKeys k;
-    k.up = h(PlayerKey::Up, PlayerKey::W);
-    k.down = h(PlayerKey::Down, PlayerKey::S);
-    k.left = h(PlayerKey::Left, PlayerKey::A);
-    k.right = h(PlayerKey::Right, PlayerKey::D);
-    in->setDriveKeys(k);
+    // The keys of the player's command; a gamepad's part of it stays as the window left it.
+    eng::DriveCommand c = in->drive(eng::DriveSeat::Player);
+    c.up = h(PlayerKey::Up, PlayerKey::W);
+    c.down = h(PlayerKey::Down, PlayerKey::S);
+    c.left = h(PlayerKey::Left, PlayerKey::A);
+    c.right = h(PlayerKey::Right, PlayerKey::D);
+    in->setDrive(eng::DriveSeat::Player, c);
     // Only a change of Escape is written, so a scenario's `back N` holds the back key undisturbed.
     if (held(PlayerKey::Escape) != backHeld_) {
         backHeld_ = held(PlayerKey::Escape);
@@ -80,16 +81,13 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
     for (PlayerKey f : fresh_) {
         in->keyDown();
         std::string_view binding, otherwise;
-        int lane = 0;
         switch (f) {
             case PlayerKey::Z:
             case PlayerKey::Comma:
-                lane = -1;
                 binding = kLaneLeft;
                 break;
             case PlayerKey::X:
             case PlayerKey::Period:
-                lane = 1;
                 binding = kLaneRight;
                 break;
             case PlayerKey::P:
@@ -105,7 +103,6 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
             default:
                 break;
         }
-        if (lane != 0) in->setLaneKey(lane);
         if (binding.empty()) continue;
         const std::string name = playerKeyNames()[index(f)];
         std::optional<std::string> path = pressReachableBinding(app, binding);

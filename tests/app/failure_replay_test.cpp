@@ -84,11 +84,11 @@ protected:
         app.start(2);
         run(90);
         // Up to speed along the road, then off it to the left, into the ground volume beside it.
-        eng::input().setDrive({1, 0, 0});
+        eng::input().setDrive(eng::DriveSeat::Script, {.throttle = 1});
         run(240);
-        eng::input().setDrive({1, -0.5f, 0});
+        eng::input().setDrive(eng::DriveSeat::Script, {.throttle = 1, .steer = -0.5f});
         for (int i = 0; i < 900 && !failPanel().activeInHierarchy(); ++i) run(1);
-        eng::input().setDrive({});
+        eng::input().setDrive(eng::DriveSeat::Script, {});
         ASSERT_TRUE(failPanel().activeInHierarchy());
         ASSERT_EQ(app.timeScale(), 0);
         run(400);  // the interstitial the panel asked for closes by itself here

@@ -277,9 +277,9 @@ TEST_F(DrawnLevel, EachPartOfTheLevelIsDrawnWhereTheSceneHasIt) {
 TEST_F(DrawnLevel, TheWorldMovesUnderTheChaseCameraAsTheTruckDrivesTheCountdownTicksAndTheBarFills) {
     const Vec3 start = find("Truck").transform().position();
     const eng::ImageData a = draw();
-    eng::input().setDrive({1, 0, 0});
+    eng::input().setDrive(eng::DriveSeat::Script, {.throttle = 1});
     run(180);
-    eng::input().setDrive({});
+    eng::input().setDrive(eng::DriveSeat::Script, {});
     // The finish bar half full, as it fills in the finish zone: from its left.
     eng::GameObject& finish = find("Canvas/Hud/Finish/Fill");
     finish.getComponent<eng::Image>()->setFillAmount(0.5f);

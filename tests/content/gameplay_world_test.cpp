@@ -124,7 +124,7 @@ TEST_F(Level, TheChosenLevelPutsTheTruckOnItsStartAndShowsItsCargoAfterASecond) 
 TEST_F(Level, DrivingOffTheRoadFailsWithTheGroundReason) {
     start(1);
     run(2);
-    input().setDrive({1, 1, 0});  // full right lock
+    input().setDrive(eng::DriveSeat::Script, {.throttle = 1, .steer = 1});  // full right lock
     run(8);
     auto* panel = app->activeScene().find("Canvas/LevelFailPanel");
     ASSERT_TRUE(panel->activeSelf());
@@ -145,7 +145,7 @@ TEST_F(Level, DrivingIntoTheWaterBesideTheRoadFailsWithTheWaterReason) {
     // Beside the road, short of the pond, heading straight for it.
     truck().transform().setPose(lf.route.place(pond.at, bank - 4.5f) + Vec3{0, 0.05f, 0},
                                 Quat::euler(0, std::atan2(f.left.x, f.left.z) * kRadToDeg, 0));
-    input().setDrive({0.3f, 0, 0});
+    input().setDrive(eng::DriveSeat::Script, {.throttle = 0.3f});
     run(6);
     auto* panel = app->activeScene().find("Canvas/LevelFailPanel");
     ASSERT_TRUE(panel->activeSelf()) << "the truck stands at offset "
@@ -361,7 +361,7 @@ TEST_F(Level, LeavingTheRoadFailsOnlyAfterTheEdgeWarningHasShown) {
             return std::clamp(0.4f * offset + 3.0f * heading, -1.0f, 1.0f);
         };
         for (int i = 0; i < 60 * 10 && controller->speed() < v; ++i) {
-            input().setDrive({1, centring(), 0});
+            input().setDrive(eng::DriveSeat::Script, {.throttle = 1, .steer = centring()});
             app->frame(1.0 / 60);
         }
         auto* warning = app->activeScene().find("EdgeWarning")->getComponent<content::ui::EdgeWarning>();
@@ -372,8 +372,9 @@ TEST_F(Level, LeavingTheRoadFailsOnlyAfterTheEdgeWarningHasShown) {
         for (; frames < 60 * 12 && app->timeScale() != 0; ++frames) {
             // Hold the speed with the pedal; steer with the arrow key after a second down the middle.
             const float ahead = controller->speed();
-            input().setDrive({std::clamp((v - ahead) * 0.5f, -1.0f, 1.0f), frames < 60 ? centring() : 0.0f, 0});
-            if (frames == 60) input().setDriveKeys({false, false, !c.right, c.right});
+            input().setDrive(eng::DriveSeat::Script, {.throttle = std::clamp((v - ahead) * 0.5f, -1.0f, 1.0f),
+                                                      .steer = frames < 60 ? centring() : 0.0f});
+            if (frames == 60) input().setDrive(eng::DriveSeat::Player, {.left = !c.right, .right = c.right});
             const int before = onFor;
             app->frame(1.0 / 60);
             if (app->timeScale() == 0) {
@@ -386,7 +387,7 @@ TEST_F(Level, LeavingTheRoadFailsOnlyAfterTheEdgeWarningHasShown) {
             }
             onFor = warning->side() == (c.right ? -1 : 1) ? onFor + 1 : 0;
         }
-        input().setDriveKeys({});
+        input().setDrive(eng::DriveSeat::Player, {});
         EXPECT_FALSE(warnedEarly) << "down the middle of the road";
         ASSERT_TRUE(failPanel.activeSelf()) << "the truck never left the road";
         EXPECT_EQ(app->activeScene().find("Canvas/LevelFailPanel/Reason")->getComponent<Text>()->text,
