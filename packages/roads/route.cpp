@@ -58,6 +58,12 @@ Route::Route(std::vector<eng::Vec3> controlPoints, float sampleStep) : points_(s
         samples_[k].tangent = (samples_[b].position - samples_[a].position).normalized();
         samples_[k].left = horizontalLeft(samples_[k].tangent);
     }
+    for (std::size_t k = 1; k < samples_.size(); ++k) {
+        const double dx = double(samples_[k].position.x) - samples_[k - 1].position.x;
+        const double dz = double(samples_[k].position.z) - samples_[k - 1].position.z;
+        stride_ = std::max(stride_, static_cast<float>(std::sqrt(dx * dx + dz * dz)));
+    }
+    stride_ = stride_ * 1.001f + 1e-4f;  // never less than the true gap, whatever the rounding
 }
 
 Frame Route::at(float distance) const {
@@ -92,15 +98,22 @@ float Route::closestDistance(const eng::Vec3& p, float hint, float window) const
         hi = std::min(samples_.size() - 1, static_cast<std::size_t>((hint + window) / step) + 1);
         lo = std::min(lo, hi);  // a hint past the end (a stale one, a longer route's) searches the end
     }
-    float best = 1e30f;
+    float best = 1e30f, bestRoot = 1e15f;
     std::size_t bi = lo;
-    for (std::size_t i = lo; i <= hi; ++i) {
+    for (std::size_t i = lo; i <= hi;) {
         const eng::Vec3 d = samples_[i].position - p;
         const float dd = d.x * d.x + d.z * d.z;
         if (dd < best) {
             best = dd;
+            bestRoot = std::sqrt(dd);
             bi = i;
         }
+        // Consecutive samples lie at most stride_ apart, so the k-th sample on is at least
+        // |d| - k * stride_ away: those that cannot come nearer than the best (with a centimetre to spare
+        // for rounding) are skipped, and the nearest sample found is the one a full scan finds.
+        const float gap = std::sqrt(dd) - bestRoot - 0.01f;
+        const float skip = gap > stride_ ? std::floor(gap / stride_) : 0.0f;
+        i += 1 + static_cast<std::size_t>(std::min(skip, static_cast<float>(hi - i + 1)));
     }
     // Refine on the segment on either side of the nearest sample.
     float bestD = samples_[bi].distance;

@@ -42,6 +42,7 @@ private:
     std::vector<eng::Vec3> points_;
     std::vector<Frame> samples_;
     float length_ = 0;
+    float stride_ = 0;  // the longest horizontal gap between consecutive samples (a little over)
 };
 
 }  // namespace roads
