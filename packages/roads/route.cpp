@@ -90,22 +90,28 @@ eng::Vec3 Route::place(float distance, float offset) const {
 float Route::closestDistance(const eng::Vec3& p, float hint, float window) const {
     if (samples_.size() < 2) return 0;
     std::size_t lo = 0, hi = samples_.size() - 1;
+    const float step = length_ / static_cast<float>(samples_.size() - 1);
     if (hint >= 0) {
-        const float step = length_ / static_cast<float>(samples_.size() - 1);
         hint = std::min(hint, length_);
         window = std::clamp(window, 0.0f, length_);
         lo = static_cast<std::size_t>(std::max(0.0f, (hint - window) / step));
         hi = std::min(samples_.size() - 1, static_cast<std::size_t>((hint + window) / step) + 1);
         lo = std::min(lo, hi);  // a hint past the end (a stale one, a longer route's) searches the end
     }
-    float best = 1e30f, bestRoot = 1e15f;
+    // Any sample's distance bounds the nearest one's: the one at the hint (where the truck most likely is)
+    // lets the scan skip the far part of the stretch before it as well as after it.
+    std::size_t seed = (lo + hi) / 2;
+    if (hint >= 0)
+        seed = std::clamp(static_cast<std::size_t>(hint / step), lo, hi);
+    const eng::Vec3 ds = samples_[seed].position - p;
+    float best = 1e30f, bestRoot = std::sqrt(ds.x * ds.x + ds.z * ds.z);
     std::size_t bi = lo;
     for (std::size_t i = lo; i <= hi;) {
         const eng::Vec3 d = samples_[i].position - p;
         const float dd = d.x * d.x + d.z * d.z;
         if (dd < best) {
             best = dd;
-            bestRoot = std::sqrt(dd);
+            bestRoot = std::min(bestRoot, std::sqrt(dd));
             bi = i;
         }
         // Consecutive samples lie at most stride_ apart, so the k-th sample on is at least
