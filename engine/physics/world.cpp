@@ -170,6 +170,7 @@ struct World::Impl {
     double accumulator = 0;
     std::uint64_t steps = 0;
     bool stepping = false;
+    bool added = false;  // bodies came into the world since the last step: its bound trees are rebuilt
 
     explicit Impl(const WorldSettings& s) : settings(s) {
         world.setGravity(toBullet(s.gravity));
@@ -199,6 +200,7 @@ struct World::Impl {
         else
             world.addCollisionObject(s.object.get(), groupOf(s.kind), maskOf(s.kind));
         s.enabled = true;
+        added = true;
     }
 
     void removeFromWorld(Slot& s) {
@@ -521,6 +523,13 @@ void World::step() {
         ~Unlock() { flag = false; }
     } unlock{impl_->stepping};
     const float dt = impl_->settings.fixedStep;
+    // Bodies added one by one leave the broadphase's trees lopsided, and every wheel ray walks them.
+    if (impl_->added) {
+        // Split top down all the way: Bullet's default finishes the last 128 leaves bottom up, which costs
+        // a level's load more than the rays save.
+        for (btDbvt& tree : impl_->broadphase.m_sets) tree.optimizeTopDown(2);
+        impl_->added = false;
+    }
     // maxSubSteps 0: exactly one step of dt, with no interpolation of its own.
     impl_->world.stepSimulation(dt, 0, dt);
     impl_->stepping = false;
