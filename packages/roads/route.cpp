@@ -140,7 +140,10 @@ float Route::closestDistance(const eng::Vec3& p, float hint, float window) const
 }
 
 float Route::offsetOf(const eng::Vec3& p, float d) const {
-    const Frame f = at(d);
+    return offsetOf(p, at(d));
+}
+
+float Route::offsetOf(const eng::Vec3& p, const Frame& f) {
     const eng::Vec3 v{p.x - f.position.x, 0, p.z - f.position.z};
     return v.dot(f.left);
 }
