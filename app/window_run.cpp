@@ -183,7 +183,23 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
     SDL_PushEvent(&e);
 }
 
+sdlgl::SceneScaleOptions sceneScaleOptions(const sdlgl::Window& window) {
+    sdlgl::SceneScaleOptions so;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window.sdlWindow(), &w, &h);
+    window.drawableSize(pw, ph);
+    so.minScale = lowestSceneScale(w, pw);
+    return so;
+}
+
 }  // namespace
+
+float lowestSceneScale(int windowWidth, int drawableWidth) {
+    const float least = sdlgl::SceneScaleOptions{}.minScale;
+    if (windowWidth <= 0 || drawableWidth <= windowWidth) return least;
+    return std::max(least * static_cast<float>(windowWidth) / static_cast<float>(drawableWidth),
+                    sdlgl::Renderer::kMinSceneScale);
+}
 
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
@@ -231,7 +247,7 @@ int runWindowed(const WindowRunOptions& o) {
     // The scene's resolution: fixed when asked (and at 1 under --fixed-step, so a frame looks the same on
     // any machine), else adapted to the frame time, from a little below full on a software renderer.
     const bool adaptScale = o.sceneScale <= 0 && !o.fixedStep;
-    sdlgl::SceneScaleGovernor governor({}, renderer->softwareRenderer() ? 0.75f : 1.0f);
+    sdlgl::SceneScaleGovernor governor(sceneScaleOptions(*window), renderer->softwareRenderer() ? 0.75f : 1.0f);
     renderer->setSceneScale(adaptScale ? governor.scale() : (o.sceneScale > 0 ? o.sceneScale : 1.0f));
     float lowestScale = renderer->sceneScale();
     double drawCalls = 0, scenePixels = 0, uiPixels = 0, uiLayers = 0;  // summed over the frames, for --stats

@@ -39,6 +39,13 @@ struct WindowRunOptions {
     std::string record;
 };
 
+// The lowest the 3D scene's resolution may go, as a fraction of the drawable's pixels. On a high-density
+// screen (a phone's page at pixel ratio 2) it is the same share of the window's size in points as on an
+// ordinary screen, so that much smaller a share of its device pixels: the scene may then cost what it does
+// on an ordinary screen of that size, while the interface keeps every device pixel. Never below the
+// renderer's own least.
+float lowestSceneScale(int windowWidth, int drawableWidth);
+
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
 // was completed and 3 when it failed; 1 when the window or the game cannot start.
 int runWindowed(const WindowRunOptions& options);
