@@ -37,6 +37,8 @@ struct WindowRunOptions {
     float sceneScale = 0;
     // Writes what the player did, with the frame times the window had, as a scenario (empty: no recording).
     std::string record;
+    // With stats: each renderer pass timed on its own, the swap and the game's part of a frame too.
+    bool passTimes = false;
 };
 
 // The lowest the 3D scene's resolution may go, as a fraction of the drawable's pixels. On a high-density

@@ -135,7 +135,8 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
 
     auto& items = s.create("Pickups", &root);
     for (const Placement& c : f.coins) {
-        auto& v = volume(s, &items, "Coin", "coin", at(c.at, c.offset, 1.1f), face(c.at), {1.6f, 2.2f, 1.6f});
+        auto& v = volume(s, &items, "Coin", "coin", at(c.at, c.offset, 1.1f), face(c.at),
+                         {LevelFile::kPickupSize, 2.2f, LevelFile::kPickupSize});
         auto& m = visual(s, &v, "CoinMesh", "coin", p.coin);
         m.addComponent<RotateCheckpoint>().rotateY = true;
     }
@@ -147,13 +148,15 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
         arch.transform().setLocalScale({k, 1, 1});
     }
     for (const Placement& c : f.timers) {
-        auto& v = volume(s, &items, "TimerPickup", "timer", at(c.at, c.offset, 1.1f), face(c.at), {1.6f, 2.2f, 1.6f});
+        auto& v = volume(s, &items, "TimerPickup", "timer", at(c.at, c.offset, 1.1f), face(c.at),
+                         {LevelFile::kPickupSize, 2.2f, LevelFile::kPickupSize});
         visual(s, &v, "Clock", "timer", p.timer).addComponent<RotateCheckpoint>().rotateY = true;
     }
 
     auto& hazards = s.create("Hazards", &root);
     for (const Placement& m : f.mines) {
-        auto& v = volume(s, &hazards, "Mine", "fire", at(m.at, m.offset, 0.6f), face(m.at), {2.0f, 1.4f, 2.0f});
+        auto& v = volume(s, &hazards, "Mine", "fire", at(m.at, m.offset, 0.6f), face(m.at),
+                         {LevelFile::kMineSize, 1.4f, LevelFile::kMineSize});
         visual(s, &v, "MineMesh", "mine", p.mine).transform().setLocalPosition({0, -0.6f, 0});
     }
     int stoneSeed = 0;
@@ -161,7 +164,7 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
         auto& o = s.create("Stone", &hazards);
         o.setTag("stone");
         o.transform().setPose(at(st.at, st.offset, 0.7f), face(st.at));
-        o.addComponent<eng::SphereCollider>().radius = 0.95f;
+        o.addComponent<eng::SphereCollider>().radius = LevelFile::kStoneRadius;
         visual(s, &o, "Rock", "stone." + std::to_string(stoneSeed++ % 3), p.stone)
             .transform()
             .setLocalPosition({0, -0.7f, 0});
@@ -202,7 +205,7 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
         boom.transform().setPose(at(b, 0, 1.2f), face(b));
         auto& rb = boom.addComponent<eng::Rigidbody>();
         rb.isKinematic = true;
-        boom.addComponent<eng::BoxCollider>().size = {f.width, 0.6f, 0.5f};
+        boom.addComponent<eng::BoxCollider>().size = {f.width, 0.6f, LevelFile::kGateBoomDepth};
         visual(s, &boom, "Boom", "gate.boom", p.gate);
     }
 
