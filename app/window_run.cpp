@@ -204,14 +204,6 @@ float lowestSceneScale(int windowWidth, int drawableWidth) {
 
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
-#if !defined(HR_WEB)
-    // Without a display SDL would draw into nothing, and the game would run on unseen: say so at once.
-    if (const std::string why = sdlgl::noDisplayReason(); !why.empty()) {
-        std::fprintf(stderr, "haulroad: cannot open the window: %s; --headless runs the game without one\n",
-                     why.c_str());
-        return 1;
-    }
-#endif
     // Before anything else, so that a recording that cannot be written stops the run at once; it outlives
     // the application, whose pointer events it hears.
     InputRecorder recorder;
@@ -222,6 +214,22 @@ int runWindowed(const WindowRunOptions& o) {
             return 2;
         }
     }
+
+    // A bad option is the command line's fault (status 2), checked before the display is.
+    std::string error;
+    std::vector<AtStep> at;
+    if (!parseAt(o.at, at, error)) {
+        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
+        return 2;
+    }
+#if !defined(HR_WEB)
+    // Without a display SDL would draw into nothing, and the game would run on unseen: say so at once.
+    if (const std::string why = sdlgl::noDisplayReason(); !why.empty()) {
+        std::fprintf(stderr, "haulroad: cannot open the window: %s; --headless runs the game without one\n",
+                     why.c_str());
+        return 1;
+    }
+#endif
 
     // What takes a while and needs no window: the fonts, the art and the sounds, each on a thread.
     sdlgl::RendererOptions ro;
@@ -236,12 +244,6 @@ int runWindowed(const WindowRunOptions& o) {
 
     if (!loadLevelsOrSay()) return 1;
 
-    std::string error;
-    std::vector<AtStep> at;
-    if (!parseAt(o.at, at, error)) {
-        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
-        return 2;
-    }
     std::unique_ptr<sdlgl::Window> window = openWindow(o, error);
     if (!window) {
         std::fprintf(stderr, "haulroad: cannot open the window: %s (try --headless)\n", error.c_str());
