@@ -453,6 +453,9 @@ int runWindowed(const WindowRunOptions& o) {
             renderer->setSceneScale(governor.frame(frameSeconds));
             lowestScale = std::min(lowestScale, renderer->sceneScale());
         }
+#if defined(HR_WEB)
+        web::sceneScaleNow(renderer->sceneScale());
+#endif
 
         if (frame == 0 && !renderer->finishSetup(error)) {
             std::fprintf(stderr, "haulroad: cannot draw in the window: %s\n", error.c_str());
