@@ -188,16 +188,9 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
 
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
-#if !defined(HR_WEB)
-    // Without a display SDL would draw into nothing, and the game would run on unseen: say so at once.
-    if (const std::string why = sdlgl::noDisplayReason(); !why.empty()) {
-        std::fprintf(stderr, "haulroad: cannot open the window: %s; --headless runs the game without one\n",
-                     why.c_str());
-        return 1;
-    }
-#endif
-    // Before anything else, so that a recording that cannot be written stops the run at once; it outlives
-    // the application, whose pointer events it hears.
+    // Before anything else, so that a recording that cannot be written stops the run at once (a bad command
+    // line is said first, even without a display); it outlives the application, whose pointer events it
+    // hears.
     InputRecorder recorder;
     if (!o.record.empty()) {
         std::string why;
@@ -206,6 +199,14 @@ int runWindowed(const WindowRunOptions& o) {
             return 2;
         }
     }
+#if !defined(HR_WEB)
+    // Without a display SDL would draw into nothing, and the game would run on unseen: say so at once.
+    if (const std::string why = sdlgl::noDisplayReason(); !why.empty()) {
+        std::fprintf(stderr, "haulroad: cannot open the window: %s; --headless runs the game without one\n",
+                     why.c_str());
+        return 1;
+    }
+#endif
 
     // What takes a while and needs no window: the fonts, the art and the sounds, each on a thread.
     sdlgl::RendererOptions ro;
