@@ -188,9 +188,8 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
 
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
-    // Before anything else, so that a recording that cannot be written stops the run at once (a bad command
-    // line is said first, even without a display); it outlives the application, whose pointer events it
-    // hears.
+    // Before anything else, so that a recording that cannot be written stops the run at once; it outlives
+    // the application, whose pointer events it hears.
     InputRecorder recorder;
     if (!o.record.empty()) {
         std::string why;
@@ -198,6 +197,14 @@ int runWindowed(const WindowRunOptions& o) {
             std::fprintf(stderr, "haulroad: cannot write the recording '%s': %s\n", o.record.c_str(), why.c_str());
             return 2;
         }
+    }
+
+    // A bad option is the command line's fault (status 2), checked before the display is.
+    std::string error;
+    std::vector<AtStep> at;
+    if (!parseAt(o.at, at, error)) {
+        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
+        return 2;
     }
 #if !defined(HR_WEB)
     // Without a display SDL would draw into nothing, and the game would run on unseen: say so at once.
@@ -221,12 +228,6 @@ int runWindowed(const WindowRunOptions& o) {
 
     if (!loadLevelsOrSay()) return 1;
 
-    std::string error;
-    std::vector<AtStep> at;
-    if (!parseAt(o.at, at, error)) {
-        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
-        return 2;
-    }
     std::unique_ptr<sdlgl::Window> window = openWindow(o, error);
     if (!window) {
         std::fprintf(stderr, "haulroad: cannot open the window: %s (try --headless)\n", error.c_str());
