@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drivers/driver.hpp"
 #include "app/windowed_play.hpp"
 #include "engine/engine.hpp"
 
@@ -17,8 +18,8 @@ struct WindowRunOptions {
     std::string config;      // the ad units and the store page (empty: test values)
     int level = 0;           // straight into this level (0: from the splash)
     int truck = 1;
-    bool autopilot = false;  // the autopilot drives (the demo); with a level the run ends with it
-    bool human = false;      // the human-model driver drives, on the digital keys; with a level likewise
+    // Who drives besides the player (the autopilot: the demo); with a level the run ends with it.
+    DriverKind driver = DriverKind::None;
     bool stats = false;      // figures at exit instead of the log
     bool verbose = false;    // the log's per-frame lines printed too
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)

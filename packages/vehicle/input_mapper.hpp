@@ -1,5 +1,5 @@
 #pragma once
-// Turns what the player does into the truck's DriveInput, for the steering scheme in force.
+// Turns what the player does into the truck's drive command, for the steering scheme in force.
 //
 // - Steering-wheel scheme: the on-screen wheel steers; dragging turns it, and let go it springs back.
 // - Tilt scheme: the accelerometer's x component steers, past a small dead zone.
@@ -10,7 +10,7 @@
 // and are clamped; the strongest brake wins.
 #include <cstdint>
 
-#include "packages/vehicle/drive_input.hpp"
+#include "engine/input/drive_command.hpp"
 
 namespace vehicle {
 
@@ -31,12 +31,10 @@ struct PlayerControls {
     bool rightButton = false;
     bool gasPedal = false;  // on-screen pedals, in every scheme
     bool brakePedal = false;
-    bool keyUp = false;  // arrow keys and WASD
-    bool keyDown = false;
-    bool keyLeft = false;
-    bool keyRight = false;
-    DriveInput gamepad;
-    DriveInput scripted;  // a scenario's drive line, or the autopilot
+    // The drivers' commands, as the input layer holds them: the player's hands (keys, a gamepad's stick and
+    // triggers) and a script's (a scenario's drive line, the autopilot).
+    eng::DriveCommand player;
+    eng::DriveCommand scripted;
 };
 
 struct MapperTuning {
@@ -44,15 +42,18 @@ struct MapperTuning {
     float wheelReturnPerSecond = 540;  // degrees per second back to the middle once let go
     float tiltDeadZone = 0.05f;        // g of tilt that do not steer
     float tiltFullLock = 0.45f;        // g of tilt for full steering
-    // Keys and buttons: held, the steering grows at this rate (of the lock allowed at the speed, per second),
-    // so a short tap is a small correction; let go, it straightens faster.
-    float buttonSteerPerSecond = 2.5f;
-    float buttonReturnPerSecond = 8;
+    // Keys and buttons: a press takes buttonSteerStart of the lock allowed at the speed at once, so even
+    // a short tap is a correction that shows; held, the steering grows at this rate (per second), so a
+    // held key builds into a turn; let go, it straightens within a few frames, so the turn stops when
+    // the key is let go instead of running on.
+    float buttonSteerStart = 0.2f;
+    float buttonSteerPerSecond = 2.0f;
+    float buttonReturnPerSecond = 20;
     // Less lock at speed for the player's own steering (keys, buttons, the on-screen wheel, tilt): full
     // lock up to this speed, then falling with the square of the speed, which keeps a held key's turn near
-    // the same sideways pull (about 4 m/s^2 for this truck) as the truck goes faster. A gamepad's stick
-    // and scripted input steer as they ask.
-    float fullLockBelowSpeed = 5.5f;  // m/s
+    // the same sideways pull (about 2.6 m/s^2 for this truck, which a load on the bed rides through) as
+    // the truck goes faster. A gamepad's stick and scripted input steer as they ask.
+    float fullLockBelowSpeed = 4.6f;  // m/s
     float reverseBelowSpeed = 0.5f;    // m/s: slower than this, the brake pedal and the down key reverse
 };
 
@@ -61,7 +62,7 @@ class InputMapper {
     explicit InputMapper(const MapperTuning& tuning = {}) : tuning_(tuning) {}
 
     // Once a frame, with the frame's time in seconds and the truck's forward speed (m/s, negative backwards).
-    DriveInput update(const PlayerControls& controls, SteeringScheme scheme, float forwardSpeed, float dt);
+    eng::DriveCommand update(const PlayerControls& controls, SteeringScheme scheme, float forwardSpeed, float dt);
 
     // The on-screen wheel's angle in degrees, positive clockwise, for drawing it.
     float wheelAngle() const { return wheelAngle_; }

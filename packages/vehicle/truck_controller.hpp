@@ -8,6 +8,7 @@
 // object's: its contacts reach the object's scripts, and writing the object's pose moves it), and feeds it
 // the frame's controls once a frame.
 #include <memory>
+#include <vector>
 
 #include "engine/engine.hpp"
 #include "engine/physics/physics.hpp"
@@ -29,6 +30,10 @@ public:
 
     TruckDesign design = standardTruck();
 
+    // The body shown decides the colliders: its boxes and its bed take the place of the design's. Once the
+    // truck is in the world, a change rebuilds it where it stands, keeping its motion and its input.
+    void useBody(std::vector<eng::phys::ShapeDef> shapes, std::vector<std::string> shapeNames, BedDesign bed);
+
     Truck* truck() const { return truck_.get(); }
     const VehicleController& controller() const { return controller_; }
     SteeringScheme scheme() const { return schemeFor(steeringWheelMode, accelerometerSteering); }
@@ -45,10 +50,12 @@ public:
 private:
     void readControls();
     void poseWheels();
+    void makeTruck();
 
     std::unique_ptr<Truck> truck_;
     VehicleController controller_;
     bool dragging_ = false;
+    int dragPointer_ = 0;  // the pointer that drags the wheel
     float dragLast_ = 0;  // the pointer's angle about the wheel's centre at the last frame
 };
 
