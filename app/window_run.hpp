@@ -2,6 +2,7 @@
 // The game in a window: SDL2 and OpenGL drawing, SDL2_mixer sound, mouse, touch, keyboard and gamepad
 // input, at real frame times (the engine holds a long frame to a tenth of a second, and the first frames
 // of each scene to a nominal sixtieth).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct WindowRunOptions {
     int truck = 1;
     bool autopilot = false;  // the autopilot drives (the demo); with a level the run ends with it
     bool human = false;      // the human-model driver drives, on the digital keys; with a level likewise
+    // The screen-only driver drives, from the drawn frames alone, with this seed; with a level likewise.
+    bool screenDriver = false;
+    std::uint64_t seed = 1;
     bool stats = false;      // figures at exit instead of the log
     bool verbose = false;    // the log's per-frame lines printed too
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)

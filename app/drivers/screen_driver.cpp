@@ -1,0 +1,393 @@
+// The screen-only driver: the picture's pixels in, key presses out. See screen_driver.hpp.
+#include "screen_driver.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+namespace hr::screen {
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const Image& im, int x, int y) {
+    const std::uint8_t* p = im.rgba + (static_cast<std::size_t>(y) * static_cast<std::size_t>(im.width) + static_cast<std::size_t>(x)) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+int luma(Rgb c) { return (2126 * c.r + 7152 * c.g + 722 * c.b) / 10000; }
+
+// Asphalt: grey, a little blue, neither dark shade nor bright paint.
+bool asphalt(Rgb c) {
+    const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    return hi - lo < 34 && hi > 78 && hi < 185 && c.b + 10 >= c.r;
+}
+// The edge lines and their shoulder, and whatever is as bright (snow, sand): light and not strongly
+// coloured.
+bool bright(Rgb c) { return c.r > 190 && c.g > 180 && c.b > 125; }
+
+// The interface is laid out on a 1280 x 720 reference, scaled to fit the window and centred.
+struct Layout {
+    double s = 1, x0 = 0, y0 = 0;
+    explicit Layout(const Image& im) {
+        s = std::min(im.width / 1280.0, im.height / 720.0);
+        x0 = (im.width - 1280.0 * s) / 2;
+        y0 = (im.height - 720.0 * s) / 2;
+    }
+    int px(double x) const { return static_cast<int>(x0 + x * s); }
+    int py(double y) const { return static_cast<int>(y0 + y * s); }
+};
+
+// Where the interface covers the road's sides, in reference pixels: the steering buttons, the pedals and
+// the speedometer, the lane buttons, the ad banner. Rows there are not read on that side.
+struct Box {
+    double x0, y0, x1, y1;
+};
+constexpr std::array<Box, 6> kCovered{{
+    {0, 540, 340, 720},      // < >
+    {955, 495, 1280, 720},   // BRAKE, GAS
+    {1005, 415, 1280, 500},  // the speedometer
+    {0, 450, 200, 540},      // < LANE
+    {1080, 450, 1280, 540},  // LANE >
+    {470, 660, 810, 720},    // the banner
+}};
+
+bool covered(const Layout& l, int x, int y) {
+    for (const Box& b : kCovered)
+        if (x >= l.px(b.x0) && x < l.px(b.x1) && y >= l.py(b.y0) && y < l.py(b.y1)) return true;
+    return false;
+}
+
+// Solves the 3 x 3 system m * v = r; false when it is singular.
+bool solve3(std::array<std::array<double, 3>, 3> m, std::array<double, 3> r, std::array<double, 3>& v) {
+    for (int c = 0; c < 3; ++c) {
+        int p = c;
+        for (int i = c + 1; i < 3; ++i)
+            if (std::fabs(m[i][c]) > std::fabs(m[p][c])) p = i;
+        if (std::fabs(m[p][c]) < 1e-12) return false;
+        std::swap(m[p], m[c]);
+        std::swap(r[p], r[c]);
+        for (int i = 0; i < 3; ++i) {
+            if (i == c) continue;
+            const double f = m[i][c] / m[c][c];
+            for (int j = 0; j < 3; ++j) m[i][j] -= f * m[c][j];
+            r[i] -= f * r[c];
+        }
+    }
+    for (int i = 0; i < 3; ++i) v[i] = r[i] / m[i][i];
+    return true;
+}
+
+struct Row {
+    double y, left, right;
+};
+
+// The inner side of an edge line, scanning from one side of the row towards the other: the first place
+// where bright paint gives way to a good run of asphalt. -1 when there is none.
+int edgeFrom(const Image& im, const Layout& l, int y, int step, int run) {
+    const int w = im.width;
+    int x = step > 0 ? 0 : w - 1;
+    const int end = step > 0 ? w - run : run;
+    int lastBright = -1000;
+    for (; step > 0 ? x < end : x > end; x += step) {
+        if (covered(l, x, y)) {
+            lastBright = -1000;
+            continue;
+        }
+        const Rgb c = pixel(im, x, y);
+        if (bright(c)) {
+            lastBright = x;
+            continue;
+        }
+        if (!asphalt(c) || std::abs(x - lastBright) > 3) continue;
+        int n = 0;
+        for (int k = 0; k < run; ++k) n += asphalt(pixel(im, x + step * k, y)) ? 1 : 0;
+        if (n * 10 >= run * 8) return x;
+    }
+    return -1;
+}
+
+}  // namespace
+
+double RoadView::centreAt(double width) const {
+    if (width <= 0) return 0;
+    return (heading + offset * width + bend / width) / width;
+}
+
+std::optional<RoadView> readRoad(const Image& im) {
+    if (im.width < 64 || im.height < 36 || im.rgba == nullptr) return std::nullopt;
+    const Layout l(im);
+    // Below the horizon and the top bar, down to the picture's foot.
+    const int top = std::max(l.py(215), 0), bottom = std::min(l.py(712), im.height - 1);
+    const int run = std::max(4, im.width / 90);
+    const int stride = std::max(1, im.height / 180);
+    std::vector<Row> rows;
+    for (int y = top; y <= bottom; y += stride) {
+        const int a = edgeFrom(im, l, y, +1, run), b = edgeFrom(im, l, y, -1, run);
+        if (a < 0 || b < 0 || b - a < 2 * run) continue;
+        rows.push_back({static_cast<double>(y), static_cast<double>(a), static_cast<double>(b)});
+    }
+    if (rows.size() < 6) return std::nullopt;
+    // A flat road in perspective narrows linearly to the horizon: fit width against the row and keep the
+    // rows that agree (a row where a tree or the truck hid an edge does not).
+    auto fitWidth = [&](const std::vector<Row>& rs, double& k, double& c) {
+        double sy = 0, sw = 0, syy = 0, syw = 0;
+        for (const Row& r : rs) {
+            const double w = r.right - r.left;
+            sy += r.y;
+            sw += w;
+            syy += r.y * r.y;
+            syw += r.y * w;
+        }
+        const double n = static_cast<double>(rs.size()), d = n * syy - sy * sy;
+        if (std::fabs(d) < 1e-9) return false;
+        k = (n * syw - sy * sw) / d;
+        c = (sw - k * sy) / n;
+        return k > 0;
+    };
+    double k = 0, c = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (!fitWidth(rows, k, c)) return std::nullopt;
+        std::vector<Row> kept;
+        for (const Row& r : rows) {
+            const double want = k * r.y + c;
+            if (want > 0 && std::fabs(r.right - r.left - want) < 0.12 * want + 3) kept.push_back(r);
+        }
+        if (kept.size() < 6) return std::nullopt;
+        if (kept.size() == rows.size()) break;
+        rows = std::move(kept);
+    }
+    // The centre of each row against its width: heading + offset * w + bend / w.
+    std::array<std::array<double, 3>, 3> m{};
+    std::array<double, 3> rhs{};
+    RoadView v;
+    for (const Row& r : rows) {
+        const double w = r.right - r.left, cx = (r.left + r.right) / 2 - im.width / 2.0;
+        const std::array<double, 3> f{1, w, 1 / w};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) m[i][j] += f[i] * f[j];
+            rhs[i] += f[i] * cx;
+        }
+        v.nearWidth = std::max(v.nearWidth, w);
+    }
+    // A little pull towards a straight road keeps a fit over a short stretch of rows from inventing bends.
+    m[2][2] *= 1.05;
+    std::array<double, 3> sol{};
+    if (!solve3(m, rhs, sol)) return std::nullopt;
+    v.rows = static_cast<int>(rows.size());
+    v.heading = sol[0];
+    v.offset = sol[1];
+    v.bend = sol[2];
+    return v;
+}
+
+namespace {
+
+constexpr int kGridW = 5, kGridH = 7;
+// Each digit's ink over a 5 x 7 grid of its bounding box, 0 (none) to 9 (full), as the game's digits look
+// on screen (averaged over several frames of the speedometer and the clock).
+struct DigitShape {
+    char digit;
+    const char* ink;
+};
+constexpr std::array<DigitShape, 10> kDigits{{
+    {'0', "28982683768504994049850496837628992"},
+    {'1', "79950579500595005950059502696299999"},
+    {'2', "89983534970018700593058307975599999"},
+    {'3', "89993323870248407993013883228999983"},
+    {'4', "00292018920739264092999990029200292"},
+    {'5', "69996684426964246797000794228989984"},
+    {'6', "16996784329755298688960398714938786"},
+    {'7', "99999445980039300670029400581018500"},
+    {'8', "58985972797737649994862689505968786"},
+    {'9', "28981682868706959689055892238649971"},
+}};
+
+bool ink(const Image& im, int x, int y) { return luma(pixel(im, x, y)) > 150; }
+
+}  // namespace
+
+std::optional<int> readSpeed(const Image& im) {
+    if (im.width < 64 || im.height < 36 || im.rgba == nullptr) return std::nullopt;
+    const Layout l(im);
+    // The digits stand left of "km/h" in the speedometer's box.
+    const int x0 = std::max(0, l.px(1030)), x1 = std::min(im.width, l.px(1128));
+    const int y0 = std::max(0, l.py(432)), y1 = std::min(im.height, l.py(482));
+    if (x1 - x0 < 6 || y1 - y0 < 6) return std::nullopt;
+    std::vector<std::pair<int, int>> spans;
+    for (int x = x0; x < x1;) {
+        bool any = false;
+        for (int y = y0; y < y1 && !any; ++y) any = ink(im, x, y);
+        if (!any) {
+            ++x;
+            continue;
+        }
+        const int a = x;
+        for (; x < x1; ++x) {
+            bool col = false;
+            for (int y = y0; y < y1 && !col; ++y) col = ink(im, x, y);
+            if (!col) break;
+        }
+        spans.emplace_back(a, x);
+    }
+    if (spans.empty() || spans.size() > 3) return std::nullopt;
+    int value = 0;
+    for (auto [a, b] : spans) {
+        int ya = y1, yb = y0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = a; x < b; ++x)
+                if (ink(im, x, y)) {
+                    ya = std::min(ya, y);
+                    yb = std::max(yb, y + 1);
+                }
+        const double h = yb - ya, w = b - a;
+        // A digit is about half as wide as it is tall, and fills most of the box's height.
+        if (h < 0.45 * (y1 - y0) || w > h || w < 1) return std::nullopt;
+        std::array<double, kGridW * kGridH> g{};
+        for (int j = 0; j < kGridH; ++j)
+            for (int i = 0; i < kGridW; ++i) {
+                const double xa = a + w * i / kGridW, xb = a + w * (i + 1) / kGridW;
+                const double ys = ya + h * j / kGridH, ye = ya + h * (j + 1) / kGridH;
+                int n = 0, t = 0;
+                for (int y = static_cast<int>(ys); y < std::max(static_cast<int>(ys) + 1, static_cast<int>(std::ceil(ye))); ++y)
+                    for (int x = static_cast<int>(xa); x < std::max(static_cast<int>(xa) + 1, static_cast<int>(std::ceil(xb))); ++x) {
+                        ++t;
+                        n += ink(im, x, y) ? 1 : 0;
+                    }
+                g[static_cast<std::size_t>(j * kGridW + i)] = static_cast<double>(n) / t;
+            }
+        double best = 1e9, second = 1e9;
+        int digit = -1;
+        for (const DigitShape& d : kDigits) {
+            double e = 0;
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                const double q = g[i] - (d.ink[i] - '0') / 9.0;
+                e += q * q;
+            }
+            if (e < best) {
+                second = best;
+                best = e;
+                digit = d.digit - '0';
+            } else {
+                second = std::min(second, e);
+            }
+        }
+        if (digit < 0 || best > 6.0) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+Manner Manner::fromSeed(std::uint64_t seed) {
+    std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull);
+    std::uniform_real_distribution<double> u(0, 1);
+    Manner m;
+    m.reaction = 0.2 + 0.15 * u(rng);
+    m.tapScale = 0.85 + 0.3 * u(rng);
+    m.cruise = 29 + 6 * u(rng);
+    m.bendSpeed = 18 + 4 * u(rng);
+    return m;
+}
+
+Driver::Driver(const Manner& manner) : manner_(manner) {
+    manner_.reaction = std::clamp(manner_.reaction, kMinReaction, 0.35);
+    manner_.tapScale = std::clamp(manner_.tapScale, 0.5, 2.0);
+}
+
+std::vector<Press> Driver::look(const Image& frame) {
+    std::vector<Press> out;
+    if (!wantsFrame(frame.time)) return out;
+    nextLook_ = frame.time + kDecideEvery;
+    ++decisions_;
+    const double act = frame.time + manner_.reaction;  // when what is decided now can happen
+    const std::optional<RoadView> road = readRoad(frame);
+    if (const std::optional<int> v = readSpeed(frame)) lastSpeed_ = v;
+    const double speed = lastSpeed_.value_or(0);
+
+    double wanted = manner_.cruise;
+    if (road) {
+        blind_ = 0;
+        // The point aimed at: a little way ahead, farther at speed.
+        const double w = road->nearWidth;
+        const double lookAhead = std::clamp(0.55 - speed / 150.0, 0.3, 0.55) * w;
+        const double aim = road->centreAt(lookAhead);
+        // How far the road farther on bends from the near road's line: a bend coming.
+        const double bendSeen = std::fabs(road->centreAt(0.18 * w) - road->centreAt(0.6 * w));
+        wanted = std::clamp(manner_.cruise - (manner_.cruise - manner_.bendSpeed) * bendSeen / 0.6,
+                            manner_.bendSpeed, manner_.cruise);
+        seen_.push_back({frame.time, aim});
+        while (seen_.size() > 8) seen_.pop_front();
+        // How fast the aim point drifts across, over the last few looks: a tap's turn under way.
+        double drift = 0;
+        if (seen_.size() >= 3) {
+            const Seen& a = seen_[seen_.size() - 3];
+            drift = (aim - a.aim) / std::max(frame.time - a.at, 1e-3);
+        }
+        // Where the aim point will be by the time a tap now has shown its effect.
+        const double ahead = aim + drift * 0.5;
+        const double dead = 0.05;
+        if (act >= steerFreeAt_ && std::fabs(ahead) > dead) {
+            const double len = std::clamp(0.1 + 0.45 * (std::fabs(ahead) - dead), kMinHold, 0.3) * manner_.tapScale;
+            const double hold = std::max(len, kMinHold);
+            out.push_back({ahead > 0 ? Key::Right : Key::Left, act, act + hold});
+            // Wait to see what it did before the next.
+            steerFreeAt_ = act + hold + 0.3;
+        }
+        // Off the middle: slower until back.
+        if (std::fabs(road->centreAt(w)) > 0.25) wanted = std::min(wanted, manner_.bendSpeed);
+    } else {
+        ++blind_;
+        wanted = blind_ > 5 ? 0 : manner_.bendSpeed;  // no road seen: slow, and stop if it stays so
+    }
+
+    if (act >= pedalUntil_ - 0.05) {
+        if (speed < wanted - 1.5) {
+            out.push_back({Key::Gas, act, act + 0.15});
+            pedalUntil_ = act + 0.15;
+        } else if (speed > wanted + 3) {
+            const double len = speed > wanted + 8 ? 0.3 : 0.12;
+            out.push_back({Key::Brake, act, act + len});
+            pedalUntil_ = act + len;
+        }
+    }
+    return out;
+}
+
+void PressSchedule::add(const std::vector<Press>& presses) {
+    for (const Press& p : presses) {
+        presses_.push_back(p);
+        reported_.push_back(false);
+    }
+}
+
+bool PressSchedule::held(Key k, double now) const {
+    return std::any_of(presses_.begin(), presses_.end(),
+                       [&](const Press& p) { return p.key == k && p.from <= now && now < p.to; });
+}
+
+std::vector<Key> PressSchedule::freshDowns(double now) {
+    std::vector<Key> out;
+    for (std::size_t i = 0; i < presses_.size(); ++i)
+        if (!reported_[i] && presses_[i].from <= now) {
+            reported_[i] = true;
+            out.push_back(presses_[i].key);
+        }
+    return out;
+}
+
+void PressSchedule::forget(double before) {
+    for (std::size_t i = 0; i < presses_.size();) {
+        if (presses_[i].to < before && reported_[i]) {
+            presses_.erase(presses_.begin() + static_cast<std::ptrdiff_t>(i));
+            reported_.erase(reported_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace hr::screen
