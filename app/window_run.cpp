@@ -309,7 +309,7 @@ int runWindowed(const WindowRunOptions& o) {
     Autopilot pilot;
     HumanDriver human;
     std::optional<ScreenDriverKeys> screen;
-    if (o.screenDriver) screen.emplace(o.seed);
+    if (o.screenDriver) screen.emplace(o.seed, o.verbose && !o.stats);
     startRun(app, o.level, o.truck, result);
     if (!o.record.empty()) recorder.begin(app, o.level, o.truck);
     stats.load(app.lastLoadSeconds());

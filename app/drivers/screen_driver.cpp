@@ -51,8 +51,8 @@ constexpr std::array<Box, 6> kCovered{{
     {0, 540, 340, 720},      // < >
     {955, 495, 1280, 720},   // BRAKE, GAS
     {1005, 415, 1280, 500},  // the speedometer
-    {0, 450, 200, 540},      // < LANE
-    {1080, 450, 1280, 540},  // LANE >
+    {0, 280, 200, 400},      // < LANE
+    {1080, 280, 1280, 400},  // LANE >
     {470, 660, 810, 720},    // the banner
 }};
 
@@ -132,53 +132,80 @@ std::optional<RoadView> readRoad(const Image& im) {
         rows.push_back({static_cast<double>(y), static_cast<double>(a), static_cast<double>(b)});
     }
     if (rows.size() < 6) return std::nullopt;
-    // A flat road in perspective narrows linearly to the horizon: fit width against the row and keep the
-    // rows that agree (a row where a tree or the truck hid an edge does not).
-    auto fitWidth = [&](const std::vector<Row>& rs, double& k, double& c) {
-        double sy = 0, sw = 0, syy = 0, syw = 0;
-        for (const Row& r : rs) {
-            const double w = r.right - r.left;
-            sy += r.y;
-            sw += w;
-            syy += r.y * r.y;
-            syw += r.y * w;
-        }
-        const double n = static_cast<double>(rs.size()), d = n * syy - sy * sy;
-        if (std::fabs(d) < 1e-9) return false;
-        k = (n * syw - sy * sw) / d;
-        c = (sw - k * sy) / n;
-        return k > 0;
+    // A flat road in perspective narrows linearly to the horizon: the width against the row that most rows
+    // agree with, tried from pairs of rows (a row where the truck or a button hid an edge, or where lane
+    // lines stood in for the edges, does not agree).
+    auto agrees = [](const Row& r, double k, double c) {
+        const double want = k * r.y + c;
+        return want > 0 && std::fabs(r.right - r.left - want) < 0.08 * want + 2;
     };
-    double k = 0, c = 0;
-    for (int pass = 0; pass < 3; ++pass) {
-        if (!fitWidth(rows, k, c)) return std::nullopt;
-        std::vector<Row> kept;
-        for (const Row& r : rows) {
-            const double want = k * r.y + c;
-            if (want > 0 && std::fabs(r.right - r.left - want) < 0.12 * want + 3) kept.push_back(r);
+    double bestK = 0, bestC = 0;
+    std::size_t bestN = 0;
+    const std::size_t pick = std::max<std::size_t>(1, rows.size() / 24);
+    for (std::size_t i = 0; i < rows.size(); i += pick)
+        for (std::size_t j = i + pick; j < rows.size(); j += pick) {
+            const Row &a = rows[i], &b = rows[j];
+            if (b.y - a.y < 6) continue;
+            const double k = ((b.right - b.left) - (a.right - a.left)) / (b.y - a.y);
+            if (k <= 0) continue;
+            const double c = (a.right - a.left) - k * a.y;
+            std::size_t n = 0;
+            for (const Row& r : rows) n += agrees(r, k, c) ? 1 : 0;
+            if (n > bestN) {
+                bestN = n;
+                bestK = k;
+                bestC = c;
+            }
         }
-        if (kept.size() < 6) return std::nullopt;
-        if (kept.size() == rows.size()) break;
+    if (bestN < 6) return std::nullopt;
+    {
+        std::vector<Row> kept;
+        for (const Row& r : rows)
+            if (agrees(r, bestK, bestC)) kept.push_back(r);
         rows = std::move(kept);
     }
-    // The centre of each row against its width: heading + offset * w + bend / w.
-    std::array<std::array<double, 3>, 3> m{};
-    std::array<double, 3> rhs{};
+    // The centre of each row against its width: heading + offset * w + bend / w, fitted twice, the second
+    // time without the rows whose centre the first fit did not explain (a patch of something grey).
     RoadView v;
-    for (const Row& r : rows) {
-        const double w = r.right - r.left, cx = (r.left + r.right) / 2 - im.width / 2.0;
-        const std::array<double, 3> f{1, w, 1 / w};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) m[i][j] += f[i] * f[j];
-            rhs[i] += f[i] * cx;
-        }
-        v.nearWidth = std::max(v.nearWidth, w);
-    }
-    // A little pull towards a straight road keeps a fit over a short stretch of rows from inventing bends.
-    m[2][2] *= 1.05;
     std::array<double, 3> sol{};
-    if (!solve3(m, rhs, sol)) return std::nullopt;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::array<std::array<double, 3>, 3> m{};
+        std::array<double, 3> rhs{};
+        v.nearWidth = 0;
+        for (const Row& r : rows) {
+            const double w = r.right - r.left, cx = (r.left + r.right) / 2 - im.width / 2.0;
+            const std::array<double, 3> f{1, w, 1 / w};
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j) m[i][j] += f[i] * f[j];
+                rhs[i] += f[i] * cx;
+            }
+            v.nearWidth = std::max(v.nearWidth, w);
+        }
+        // A little pull towards a straight road keeps a fit over a short stretch of rows from inventing bends;
+        // rows that reach no farther than the near road say nothing of a bend at all.
+        m[2][2] *= 1.05;
+        int far = 0;
+        for (const Row& r : rows) far += r.right - r.left < 0.45 * v.nearWidth ? 1 : 0;
+        if (far < 5) m[2][2] *= 1e6;
+        // Rows all about as wide (only the near road shows, below a panel) cannot tell the heading from the
+        // place across the road: read the place alone.
+        double narrowest = v.nearWidth;
+        for (const Row& r : rows) narrowest = std::min(narrowest, r.right - r.left);
+        if (narrowest > 0.7 * v.nearWidth) m[0][0] *= 1e6;
+        if (!solve3(m, rhs, sol)) return std::nullopt;
+        if (pass == 1) break;
+        std::vector<Row> kept;
+        for (const Row& r : rows) {
+            const double w = r.right - r.left, cx = (r.left + r.right) / 2 - im.width / 2.0;
+            if (std::fabs(cx - (sol[0] + sol[1] * w + sol[2] / w)) < 0.08 * w + 2) kept.push_back(r);
+        }
+        if (kept.size() < 6) return std::nullopt;
+        rows = std::move(kept);
+    }
     v.rows = static_cast<int>(rows.size());
+    v.farWidth = v.nearWidth;
+    for (const Row& r : rows) v.farWidth = std::min(v.farWidth, r.right - r.left);
+    for (const Row& r : rows) v.read.push_back({static_cast<int>(r.y), static_cast<int>(r.left), static_cast<int>(r.right)});
     v.heading = sol[0];
     v.offset = sol[1];
     v.bend = sol[2];
@@ -305,20 +332,28 @@ std::vector<Press> Driver::look(const Image& frame) {
     ++decisions_;
     const double act = frame.time + manner_.reaction;  // when what is decided now can happen
     const std::optional<RoadView> road = readRoad(frame);
-    if (const std::optional<int> v = readSpeed(frame)) lastSpeed_ = v;
+    const std::optional<int> read = readSpeed(frame);
+    if (read) lastSpeed_ = read;
     const double speed = lastSpeed_.value_or(0);
+    last_ = Decision{};
+    last_.at = frame.time;
+    last_.road = road.has_value();
+    last_.speed = read.value_or(-1);
 
     double wanted = manner_.cruise;
     if (road) {
         blind_ = 0;
         // The point aimed at: a little way ahead, farther at speed.
         const double w = road->nearWidth;
-        const double lookAhead = std::clamp(0.55 - speed / 150.0, 0.3, 0.55) * w;
+        // (No farther than the road seen: a panel over the road leaves only the near part.)
+        const double lookAhead = std::max(std::clamp(0.55 - speed / 150.0, 0.3, 0.55) * w, road->farWidth);
         const double aim = road->centreAt(lookAhead);
         // How far the road farther on bends from the near road's line: a bend coming.
-        const double bendSeen = std::fabs(road->centreAt(0.18 * w) - road->centreAt(0.6 * w));
+        const double bendSeen = std::fabs(road->centreAt(std::max(0.18 * w, road->farWidth)) - road->centreAt(0.6 * w));
         wanted = std::clamp(manner_.cruise - (manner_.cruise - manner_.bendSpeed) * bendSeen / 0.6,
                             manner_.bendSpeed, manner_.cruise);
+        // Little of the road in view: as slow as in a bend.
+        if (road->farWidth > 0.45 * w) wanted = std::min(wanted, manner_.bendSpeed + 2);
         seen_.push_back({frame.time, aim});
         while (seen_.size() > 8) seen_.pop_front();
         // How fast the aim point drifts across, over the last few looks: a tap's turn under way.
@@ -334,9 +369,14 @@ std::vector<Press> Driver::look(const Image& frame) {
             const double len = std::clamp(0.1 + 0.45 * (std::fabs(ahead) - dead), kMinHold, 0.3) * manner_.tapScale;
             const double hold = std::max(len, kMinHold);
             out.push_back({ahead > 0 ? Key::Right : Key::Left, act, act + hold});
+            last_.steer = ahead > 0 ? 1 : -1;
+            last_.tap = hold;
             // Wait to see what it did before the next.
             steerFreeAt_ = act + hold + 0.3;
         }
+        last_.aim = aim;
+        last_.drift = drift;
+        last_.bend = bendSeen;
         // Off the middle: slower until back.
         if (std::fabs(road->centreAt(w)) > 0.25) wanted = std::min(wanted, manner_.bendSpeed);
     } else {
@@ -344,6 +384,7 @@ std::vector<Press> Driver::look(const Image& frame) {
         wanted = blind_ > 5 ? 0 : manner_.bendSpeed;  // no road seen: slow, and stop if it stays so
     }
 
+    last_.wanted = wanted;
     if (act >= pedalUntil_ - 0.05) {
         if (speed < wanted - 1.5) {
             out.push_back({Key::Gas, act, act + 0.15});

@@ -33,8 +33,14 @@ struct Press {
 // A row at road width w (pixels between the inner sides of the two edge lines) has its road centre at
 // `heading + offset * w + bend / w` pixels right of the picture's centre.
 struct RoadView {
+    struct Row {
+        int y;
+        int left, right;  // the first asphalt pixels inside either edge line
+    };
+    std::vector<Row> read;  // the rows that agreed with a flat road, top first
     int rows = 0;          // rows where both edges were found
     double nearWidth = 0;  // the widest road row seen, in pixels
+    double farWidth = 0;   // the narrowest, where the road seen ends
     double heading = 0, offset = 0, bend = 0;
     // Where the road's centre lies at a row of this road width, in road widths right of the picture's
     // centre line (the camera looks along the truck).
@@ -71,6 +77,18 @@ class Driver {
     const Manner& manner() const { return manner_; }
     long decisions() const { return decisions_; }
 
+    // What the last decision saw and wanted, for a trace of the drive.
+    struct Decision {
+        double at = 0;
+        bool road = false;
+        double aim = 0, drift = 0, bend = 0;  // road widths; road widths a second
+        int speed = -1;                       // km/h read, -1 when unread
+        double wanted = 0;                    // km/h
+        int steer = 0;                        // -1 a left tap, +1 a right tap, 0 none
+        double tap = 0;                       // s
+    };
+    const Decision& last() const { return last_; }
+
   private:
     struct Seen {
         double at, aim;
@@ -82,7 +100,8 @@ class Driver {
     std::deque<Seen> seen_;
     std::optional<int> lastSpeed_;
     long decisions_ = 0;
-    int blind_ = 0;  // decisions in a row without a road read
+    int blind_ = 0;
+    Decision last_;  // decisions in a row without a road read
 };
 
 // The presses decided so far, as held keys at a moment: what the window presses for the driver.

@@ -1,5 +1,7 @@
 #include "app/drivers/screen_driver_keys.hpp"
 
+#include <cstdio>
+
 namespace hr {
 
 void ScreenDriverKeys::see(const eng::ImageData& frame, double clock) {
@@ -9,7 +11,13 @@ void ScreenDriverKeys::see(const eng::ImageData& frame, double clock) {
     im.rgba = frame.pixels.data();
     im.time = clock;
     if (frame.pixels.size() < static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4) return;
+    const long before = driver_.decisions();
     schedule_.add(driver_.look(im));
+    if (trace_ && driver_.decisions() != before) {
+        const screen::Driver::Decision& d = driver_.last();
+        std::printf("screen driver %.2f: road %d aim %+.3f drift %+.3f bend %.3f speed %d wanted %.1f steer %+d %.2f\n", d.at,
+                    d.road ? 1 : 0, d.aim, d.drift, d.bend, d.speed, d.wanted, d.steer, d.tap);
+    }
 }
 
 void ScreenDriverKeys::beforeFrame(eng::Application& app, double clock, double dt) {

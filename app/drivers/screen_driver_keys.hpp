@@ -12,7 +12,8 @@ namespace hr {
 
 class ScreenDriverKeys {
   public:
-    explicit ScreenDriverKeys(std::uint64_t seed) : driver_(seed) {}
+    // trace: one line per decision on standard output (what it read and did).
+    explicit ScreenDriverKeys(std::uint64_t seed, bool trace = false) : driver_(seed), trace_(trace) {}
 
     // Whether the frame drawn at this moment of the driver's clock should be read back for it.
     bool wantsFrame(double clock) const { return driver_.wantsFrame(clock); }
@@ -27,6 +28,7 @@ class ScreenDriverKeys {
     screen::Driver driver_;
     screen::PressSchedule schedule_;
     PlayerKeys keys_;
+    bool trace_ = false;
 };
 
 }  // namespace hr
