@@ -118,6 +118,26 @@ double RoadView::centreAt(double width) const {
     return (heading + offset * width + bend / width) / width;
 }
 
+double RoadView::seenCentre(double width) const {
+    if (read.empty()) return 0;
+    std::vector<std::pair<double, double>> near;  // how far from the width asked for, the centre
+    for (const Row& r : read) {
+        const double w = r.right - r.left;
+        if (w <= 0) continue;
+        near.emplace_back(std::fabs(std::log(w / width)), ((r.left + r.right) / 2.0 - pictureWidth / 2.0) / w);
+    }
+    if (near.empty()) return 0;
+    std::sort(near.begin(), near.end());
+    // The rows within a quarter of the width, or the five closest to it.
+    std::size_t n = 0;
+    while (n < near.size() && near[n].first < 0.25) ++n;
+    n = std::clamp<std::size_t>(n, std::min<std::size_t>(5, near.size()), near.size());
+    std::vector<double> c;
+    for (std::size_t i = 0; i < n; ++i) c.push_back(near[i].second);
+    std::nth_element(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(c.size() / 2), c.end());
+    return c[c.size() / 2];
+}
+
 std::optional<RoadView> readRoad(const Image& im) {
     if (im.width < 64 || im.height < 36 || im.rgba == nullptr) return std::nullopt;
     const Layout l(im);
@@ -203,6 +223,7 @@ std::optional<RoadView> readRoad(const Image& im) {
         rows = std::move(kept);
     }
     v.rows = static_cast<int>(rows.size());
+    v.pictureWidth = im.width;
     v.farWidth = v.nearWidth;
     for (const Row& r : rows) v.farWidth = std::min(v.farWidth, r.right - r.left);
     for (const Row& r : rows) v.read.push_back({static_cast<int>(r.y), static_cast<int>(r.left), static_cast<int>(r.right)});
@@ -347,10 +368,19 @@ std::vector<Press> Driver::look(const Image& frame) {
         const double w = road->nearWidth;
         // (No farther than the road seen: a panel over the road leaves only the near part.)
         const double lookAhead = std::max(std::clamp(0.55 - speed / 150.0, 0.3, 0.55) * w, road->farWidth);
-        const double aim = road->centreAt(lookAhead);
+        const double raw = road->seenCentre(lookAhead);
+        // A glance that jumps from the last two is taken with them: the middle of the three.
+        double aim = raw;
+        if (seenRaw_.size() >= 2) {
+            std::array<double, 3> three{raw, seenRaw_[seenRaw_.size() - 1], seenRaw_[seenRaw_.size() - 2]};
+            std::sort(three.begin(), three.end());
+            aim = three[1];
+        }
+        seenRaw_.push_back(raw);
+        while (seenRaw_.size() > 4) seenRaw_.pop_front();
         // How far the road farther on bends from the near road's line: a bend coming.
-        const double bendSeen = std::fabs(road->centreAt(std::max(0.18 * w, road->farWidth)) - road->centreAt(0.6 * w));
-        wanted = std::clamp(manner_.cruise - (manner_.cruise - manner_.bendSpeed) * bendSeen / 0.6,
+        const double bendSeen = road->farWidth < 0.3 * w ? std::fabs(road->seenCentre(road->farWidth) - road->seenCentre(0.6 * w)) : 0;
+        wanted = std::clamp(manner_.cruise - (manner_.cruise - manner_.bendSpeed) * bendSeen / 0.4,
                             manner_.bendSpeed, manner_.cruise);
         // Little of the road in view: as slow as in a bend.
         if (road->farWidth > 0.45 * w) wanted = std::min(wanted, manner_.bendSpeed + 2);
@@ -366,7 +396,13 @@ std::vector<Press> Driver::look(const Image& frame) {
         const double ahead = aim + drift * 0.5;
         const double dead = 0.05;
         if (act >= steerFreeAt_ && std::fabs(ahead) > dead) {
-            const double len = std::clamp(0.1 + 0.45 * (std::fabs(ahead) - dead), kMinHold, 0.3) * manner_.tapScale;
+            // A longer tap the farther off, and longer still when the last taps left it as far off (a
+            // long bend wants the wheel held).
+            const bool stuck = seen_.size() >= 6 && std::fabs(seen_[seen_.size() - 6].aim) <= std::fabs(aim) + 0.02 &&
+                               std::fabs(aim) > 0.12;
+            const double len = std::clamp(0.1 + 0.8 * (std::fabs(ahead) - dead) + (stuck ? 0.1 : 0.0), kMinHold,
+                                          stuck ? 0.5 : 0.35) *
+                               manner_.tapScale;
             const double hold = std::max(len, kMinHold);
             out.push_back({ahead > 0 ? Key::Right : Key::Left, act, act + hold});
             last_.steer = ahead > 0 ? 1 : -1;
@@ -378,7 +414,7 @@ std::vector<Press> Driver::look(const Image& frame) {
         last_.drift = drift;
         last_.bend = bendSeen;
         // Off the middle: slower until back.
-        if (std::fabs(road->centreAt(w)) > 0.25) wanted = std::min(wanted, manner_.bendSpeed);
+        if (std::fabs(road->seenCentre(w)) > 0.25) wanted = std::min(wanted, manner_.bendSpeed);
     } else {
         ++blind_;
         wanted = blind_ > 5 ? 0 : manner_.bendSpeed;  // no road seen: slow, and stop if it stays so

@@ -42,9 +42,13 @@ struct RoadView {
     double nearWidth = 0;  // the widest road row seen, in pixels
     double farWidth = 0;   // the narrowest, where the road seen ends
     double heading = 0, offset = 0, bend = 0;
+    int pictureWidth = 0;
     // Where the road's centre lies at a row of this road width, in road widths right of the picture's
-    // centre line (the camera looks along the truck).
+    // centre line (the camera looks along the truck), from the fit.
     double centreAt(double width) const;
+    // The same as measured: the median over the rows read about that wide, or over the nearest rows to it
+    // that were read (no farther than the road was seen).
+    double seenCentre(double width) const;
 };
 
 std::optional<RoadView> readRoad(const Image& frame);
@@ -98,6 +102,7 @@ class Driver {
     double steerFreeAt_ = 0;  // when the last steering tap's effect has had time to show
     double pedalUntil_ = 0;   // when the last pedal press ends
     std::deque<Seen> seen_;
+    std::deque<double> seenRaw_;  // the aim as read, before the median of three
     std::optional<int> lastSpeed_;
     long decisions_ = 0;
     int blind_ = 0;
