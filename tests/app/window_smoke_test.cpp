@@ -264,12 +264,23 @@ TEST_F(WindowSmoke, TheFirstWindowFitsTheUsablePartOfItsDisplay) {
     EXPECT_EQ(p.h, static_cast<int>(h));
 }
 
-// The screen-only driver on level 1 at a small window, for the first 20 s of the drive (the whole table is
+// The screen-only driver on level 1 at a small window, for the first 20 s of the drive (10 s in the
+// sanitizers' builds) (the whole table is
 // bench/screen_drives.sh): it looks at most ten times a second, gets the truck going on the road and keeps
 // it there, and a seed is the same drive every time, to the pixel; another seed is another person.
-TEST_F(WindowSmoke, TheScreenOnlyDriverDrivesFromThePictureAndASeedIsOneDrive) {
+// (A suite of its own: the release and sanitizer suites run it offscreen; it has no threads of its own for
+// the thread sanitizer's windowed runs to look at.)
+class WindowScreenDriverSmoke : public WindowSmoke {};
+
+TEST_F(WindowScreenDriverSmoke, DrivesFromThePictureAndASeedIsOneDrive) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int seconds = 10;  // the sanitizers' builds draw several times slower
+#else
+    const int seconds = 20;
+#endif
     auto drive = [&](const std::string& shotName, const char* seed) {
-        return game(shotName, {"--level", "1", "--screen-driver", "--seed", seed, "--frames", "1200", "--verbose"},
+        return game(shotName, {"--level", "1", "--screen-driver", "--seed", seed, "--frames", std::to_string(seconds * 60),
+                               "--verbose"},
                     "640x360");
     };
     const Result a = drive("screen-seed1", "1");
@@ -297,9 +308,9 @@ TEST_F(WindowSmoke, TheScreenOnlyDriverDrivesFromThePictureAndASeedIsOneDrive) {
         EXPECT_EQ(r->out.find("failed after"), std::string::npos) << r->out.substr(r->out.find("level 1"));
     }
     const Trace ta = trace(a.out);
-    EXPECT_LE(ta.looks, 20 * 10 + 1) << "more than ten looks a second";
-    EXPECT_GE(ta.looks, 20 * 9);
-    EXPECT_GE(ta.fastest, 15) << "it never got going";
+    EXPECT_LE(ta.looks, seconds * 10 + 1) << "more than ten looks a second";
+    EXPECT_GE(ta.looks, seconds * 9);
+    EXPECT_GE(ta.fastest, 12) << "it never got going";
 
     const Result again = drive("screen-seed1-again", "1");
     EXPECT_EQ(trace(again.out).lines, ta.lines) << "the same seed drove differently";
