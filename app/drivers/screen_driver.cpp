@@ -119,23 +119,40 @@ double RoadView::centreAt(double width) const {
 }
 
 double RoadView::seenCentre(double width) const {
-    if (read.empty()) return 0;
-    std::vector<std::pair<double, double>> near;  // how far from the width asked for, the centre
+    // The rows nearer than that width and the rows farther, five of each closest to it: the median centre
+    // of each, and between them in proportion to the distance (the inverse of the width).
+    struct Seen {
+        double width, centre;
+    };
+    std::vector<Seen> nearer, farther;
     for (const Row& r : read) {
         const double w = r.right - r.left;
         if (w <= 0) continue;
-        near.emplace_back(std::fabs(std::log(w / width)), ((r.left + r.right) / 2.0 - pictureWidth / 2.0) / w);
+        (w >= width ? nearer : farther).push_back({w, ((r.left + r.right) / 2.0 - pictureWidth / 2.0) / w});
     }
-    if (near.empty()) return 0;
-    std::sort(near.begin(), near.end());
-    // The rows within a quarter of the width, or the five closest to it.
-    std::size_t n = 0;
-    while (n < near.size() && near[n].first < 0.25) ++n;
-    n = std::clamp<std::size_t>(n, std::min<std::size_t>(5, near.size()), near.size());
-    std::vector<double> c;
-    for (std::size_t i = 0; i < n; ++i) c.push_back(near[i].second);
-    std::nth_element(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(c.size() / 2), c.end());
-    return c[c.size() / 2];
+    auto median = [width](std::vector<Seen>& rows, Seen& out) {
+        if (rows.empty()) return false;
+        std::sort(rows.begin(), rows.end(), [width](const Seen& a, const Seen& b) {
+            return std::fabs(a.width - width) < std::fabs(b.width - width);
+        });
+        rows.resize(std::min<std::size_t>(rows.size(), 5));
+        std::vector<double> w, c;
+        for (const Seen& s : rows) {
+            w.push_back(s.width);
+            c.push_back(s.centre);
+        }
+        std::sort(w.begin(), w.end());
+        std::sort(c.begin(), c.end());
+        out = {w[w.size() / 2], c[c.size() / 2]};
+        return true;
+    };
+    Seen a{}, b{};
+    const bool hasNear = median(nearer, a), hasFar = median(farther, b);
+    if (!hasNear && !hasFar) return 0;
+    if (!hasNear) return b.centre;
+    if (!hasFar || a.width <= b.width) return a.centre;
+    const double t = std::clamp((1 / width - 1 / a.width) / (1 / b.width - 1 / a.width), 0.0, 1.0);
+    return a.centre + t * (b.centre - a.centre);
 }
 
 std::optional<RoadView> readRoad(const Image& im) {
@@ -336,8 +353,8 @@ Manner Manner::fromSeed(std::uint64_t seed) {
     Manner m;
     m.reaction = 0.2 + 0.15 * u(rng);
     m.tapScale = 0.85 + 0.3 * u(rng);
-    m.cruise = 29 + 6 * u(rng);
-    m.bendSpeed = 18 + 4 * u(rng);
+    m.cruise = 32 + 6 * u(rng);
+    m.bendSpeed = 19 + 4 * u(rng);
     return m;
 }
 
@@ -390,7 +407,8 @@ std::vector<Press> Driver::look(const Image& frame) {
         double drift = 0;
         if (seen_.size() >= 3) {
             const Seen& a = seen_[seen_.size() - 3];
-            drift = (aim - a.aim) / std::max(frame.time - a.at, 1e-3);
+            // (No faster than a truck turns: a misread glance does not make a swerve.)
+            drift = std::clamp((aim - a.aim) / std::max(frame.time - a.at, 1e-3), -0.4, 0.4);
         }
         // Where the aim point will be by the time a tap now has shown its effect.
         const double ahead = aim + drift * 0.5;
