@@ -275,7 +275,7 @@ int runMain(int argc, char** argv) {
     cli.add_flag("--screen-driver", o.screenDriver,
                  "with a window: the screen-only driver drives, from the drawn frames alone (ten looks a second "
                  "at most, 0.2 to 0.35 s to react, the player's keys only), with --seed for the person it is; with "
-                 "--level the run ends with the level")
+                 "--level the run ends with the level; with --verbose a line per decision says what it read")
         ->excludes(pilotFlag)
         ->excludes(humanFlag);
     cli.add_flag("--verbose", o.verbose,
