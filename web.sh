@@ -18,7 +18,7 @@ pkgs=(emscripten nodejs cmake ninja-build python3 dpkg-dev xz-utils ca-certifica
 [ "${1:-serve}" = build ] && pkgs+=(chromium chromium-driver python3-selenium)
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""

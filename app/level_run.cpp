@@ -38,6 +38,7 @@ std::optional<std::string> LevelResult::check(eng::Application& app) {
         loads_ = app.sceneLoads();
         startedAt_ = app.time().time;
     }
+    lastSeen_ = app.time().time;
     if (app.timeScale() != 0) return std::nullopt;
     eng::Scene& s = app.activeScene();
     eng::GameObject* truck = s.find("Truck");
@@ -57,6 +58,10 @@ std::optional<std::string> LevelResult::check(eng::Application& app) {
         return fmt::format("level {} failed after {:.1f} s: {}", level_, t, reason ? reason->text : std::string());
     }
     return std::nullopt;
+}
+
+std::string LevelResult::unfinishedLine() const {
+    return fmt::format("level {} not finished after {:.1f} s", level_, lastSeen_ - startedAt_);
 }
 
 }  // namespace hr

@@ -19,11 +19,15 @@ public:
     std::optional<std::string> check(eng::Application& app);
     bool ended() const { return ended_; }
     bool completed() const { return completed_; }
+    // The line of a run that stops before the level has ended: "level 3 not finished after 20.0 s", with
+    // the game time the level ran (up to when its scene was last seen, if the run left it).
+    std::string unfinishedLine() const;
 
 private:
     int level_;
     std::size_t loads_ = 0;
     double startedAt_ = 0;
+    double lastSeen_ = 0;
     bool ended_ = false;
     bool completed_ = false;
 };

@@ -67,6 +67,7 @@ struct Options {
     std::string window;  // WxH, empty: the default size fitted to the display
     std::string renderScale = "auto";
     std::string record;
+    bool passTimes = false;
 };
 
 // "1280x720" into its two numbers; false for anything else. (Only a build with the window reads it.)
@@ -149,6 +150,8 @@ int runHeadless(const Options& o) {
             }
         }
     }
+    // A level run always says how the level went, a run stopped before its end too.
+    if (o.level > 0 && !result.ended()) std::fprintf(stdout, "%s\n", result.unfinishedLine().c_str());
     if (o.stats) {
         stats.set("game_seconds", app.time().time);
         stats.print(stdout);
@@ -223,8 +226,19 @@ int runScenarioFile(const Options& o) {
     return status == 0 && shotFailed ? 1 : status;
 }
 
+// What a run's exit status says; the README lists the same.
+const char* const kExitStatusHelp =
+    "\nExit status:\n"
+    "  0  the run went as asked (a level driven with --autopilot or --human: it was completed)\n"
+    "  1  the game could not run: its level files, the settings store, no display or window, a screenshot\n"
+    "     or recording not written, a rule the monkey or the soak found broken\n"
+    "  2  a bad command line, or a scenario that cannot be read or has a bad line\n"
+    "  3  a level driven with --autopilot or --human was not completed: it failed, or the run stopped first\n"
+    "A run with --level ends with the level's line: 'level 3 complete in 97.4 s', 'level 3 failed after\n"
+    "41.3 s: ...' or, stopped before the level ended, 'level 3 not finished after 20.0 s'.\n";
+
 std::string scenarioStepsHelp() {
-    std::string s = "\nScenario steps (one a line, '#' starts a comment):\n";
+    std::string s = std::string(kExitStatusHelp) + "\nScenario steps (one a line, '#' starts a comment):\n";
     const scenario::Extensions ext = scenario::gameExtensions();
     for (const auto& [word, def] : ext.steps().all()) {
         std::string usage = def.usage();
@@ -318,9 +332,13 @@ int runMain(int argc, char** argv) {
         ->type_name("N:WHAT");
     cli.add_option("--render-scale", o.renderScale,
                    "with a window: the 3D scene's resolution as a fraction of the window's, 0.25 to 1, or 'auto' "
-                   "(the default): lowered while frames miss 60 a second, and from 0.75 on a software renderer; "
+                   "(the default): from 1, lowered while frames miss 60 a second where that makes them faster; "
                    "the interface is always drawn at full resolution. With --fixed-step, 'auto' is 1")
         ->type_name("S");
+    cli.add_flag("--pass-times", o.passTimes,
+                 "with a window and --stats: also prints what each of the renderer's passes costs a frame "
+                 "(milliseconds, fragments written, draw calls; the pipeline is finished around each pass, "
+                 "so frames are slower than without it)");
     cli.add_option("--record", o.record,
                    "with a window: writes what the player did, with the frame times the window had, as a "
                    "scenario that replays the run headless")
@@ -390,6 +408,7 @@ int runMain(int argc, char** argv) {
         }
         w.sceneScale = sceneScale;
         w.record = o.record;
+        w.passTimes = o.passTimes;
         if (o.scenes != "game") {
             std::fprintf(stderr, "haulroad: --scenes %s runs headless only\n", o.scenes.c_str());
             return 2;
@@ -414,6 +433,10 @@ int runMain(int argc, char** argv) {
     }
     if (!o.record.empty()) {
         std::fprintf(stderr, "haulroad: --record needs a window (leave out --headless)\n");
+        return 2;
+    }
+    if (o.passTimes) {
+        std::fprintf(stderr, "haulroad: --pass-times needs a window (leave out --headless)\n");
         return 2;
     }
     // A headless run without an end of its own stops after ten seconds of frames; a level driven by the

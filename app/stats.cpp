@@ -44,12 +44,20 @@ void RunStats::print(std::FILE* out) const {
     std::fprintf(out, "frame_ms_median %.4f\n", percentile(frames_, 0.5) * 1e3);
     std::fprintf(out, "frame_ms_p99 %.4f\n", percentile(frames_, 0.99) * 1e3);
     std::fprintf(out, "frame_ms_max %.4f\n", frames_.empty() ? 0.0 : *std::max_element(frames_.begin(), frames_.end()) * 1e3);
+    // The worst once the first frame (a scene's first, with its uploads and bakes) is behind.
+    std::fprintf(out, "frame_ms_max_after_first %.4f\n",
+                 frames_.size() < 2 ? 0.0 : *std::max_element(frames_.begin() + 1, frames_.end()) * 1e3);
     double total = 0;
     for (double f : frames_) total += f;
     std::fprintf(out, "frames_total_s %.4f\n", total);
     std::fprintf(out, "scene_loads %zu\n", loads_.size());
     std::fprintf(out, "scene_load_ms_max %.3f\n",
                  loads_.empty() ? 0.0 : *std::max_element(loads_.begin(), loads_.end()) * 1e3);
+    if (!menuFrames_.empty()) {
+        std::fprintf(out, "menu_frames %zu\n", menuFrames_.size());
+        std::fprintf(out, "menu_frame_ms_median %.4f\n", percentile(menuFrames_, 0.5) * 1e3);
+        std::fprintf(out, "menu_frame_ms_p99 %.4f\n", percentile(menuFrames_, 0.99) * 1e3);
+    }
     for (const auto& [name, value] : extra_) std::fprintf(out, "%s %.4f\n", name.c_str(), value);
     std::fprintf(out, "peak_memory_mb %.1f\n", peakMegabytes());
 }

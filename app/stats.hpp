@@ -9,6 +9,8 @@ namespace hr {
 class RunStats {
 public:
     void frame(double seconds) { frames_.push_back(seconds); }
+    // A frame of the menu once it is up (also counted by frame): its own figures, apart from the splash's.
+    void menuFrame(double seconds) { menuFrames_.push_back(seconds); }
     void load(double seconds) { loads_.push_back(seconds); }
     void set(std::string name, double value) { extra_.emplace_back(std::move(name), value); }
     void print(std::FILE* out) const;
@@ -18,7 +20,7 @@ public:
     static double residentMegabytes();
 
 private:
-    std::vector<double> frames_, loads_;
+    std::vector<double> frames_, loads_, menuFrames_;
     std::vector<std::pair<std::string, double>> extra_;
 };
 

@@ -119,6 +119,7 @@ std::unique_ptr<sdlgl::Window> openWindow(const WindowRunOptions& o, std::string
     wo.vsync = o.vsync;
     wo.msaaSamples = 0;
     wo.hidden = true;
+    wo.needsDisplay = true;
 #if defined(HR_WEB)
     // One canvas, opened once: WebGL 2 (OpenGL ES 3.0) without multisampling, which a phone's browser
     // would pay for on every pixel; the canvas follows the page (SDL sizes it from its CSS size).
@@ -199,6 +200,22 @@ int runWindowed(const WindowRunOptions& o) {
         }
     }
 
+    // A bad option is the command line's fault (status 2), checked before the display is.
+    std::string error;
+    std::vector<AtStep> at;
+    if (!parseAt(o.at, at, error)) {
+        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
+        return 2;
+    }
+#if !defined(HR_WEB)
+    // Without a display SDL would draw into nothing, and the game would run on unseen: say so at once.
+    if (const std::string why = sdlgl::noDisplayReason(); !why.empty()) {
+        std::fprintf(stderr, "haulroad: cannot open the window: %s; --headless runs the game without one\n",
+                     why.c_str());
+        return 1;
+    }
+#endif
+
     // What takes a while and needs no window: the fonts, the art and the sounds, each on a thread.
     sdlgl::RendererOptions ro;
     ro.sceneProgramsLater = true;  // the splash first; the 3D programs right after its first frame
@@ -212,12 +229,6 @@ int runWindowed(const WindowRunOptions& o) {
 
     if (!loadLevelsOrSay()) return 1;
 
-    std::string error;
-    std::vector<AtStep> at;
-    if (!parseAt(o.at, at, error)) {
-        std::fprintf(stderr, "haulroad: %s\n", error.c_str());
-        return 2;
-    }
     std::unique_ptr<sdlgl::Window> window = openWindow(o, error);
     if (!window) {
         std::fprintf(stderr, "haulroad: cannot open the window: %s (try --headless)\n", error.c_str());
@@ -230,11 +241,20 @@ int runWindowed(const WindowRunOptions& o) {
     }
 
     // The scene's resolution: fixed when asked (and at 1 under --fixed-step, so a frame looks the same on
-    // any machine), else adapted to the frame time, from a little below full on a software renderer.
+    // any machine), else adapted to the frame time, from full resolution: lowered only where that buys
+    // frame time.
     const bool adaptScale = o.sceneScale <= 0 && !o.fixedStep;
-    sdlgl::SceneScaleGovernor governor({}, renderer->softwareRenderer() ? 0.75f : 1.0f);
+    sdlgl::SceneScaleGovernor governor({}, 1.0f);
     renderer->setSceneScale(adaptScale ? governor.scale() : (o.sceneScale > 0 ? o.sceneScale : 1.0f));
     float lowestScale = renderer->sceneScale();
+    // --pass-times: each frame's cost by part, kept per frame for their medians.
+    const bool passTimes = o.passTimes && o.stats;
+    renderer->setPassTiming(passTimes);
+    struct PartTimes {
+        std::vector<double> ms, samples, calls;
+    };
+    std::vector<PartTimes> passParts(sdlgl::kPassCount);
+    PartTimes gameMs, swapMs;
     double drawCalls = 0, scenePixels = 0, uiPixels = 0, uiLayers = 0;  // summed over the frames, for --stats
 
     eng::AppConfig cfg = windowedConfig();
@@ -319,6 +339,7 @@ int runWindowed(const WindowRunOptions& o) {
     double firstFrameMs = -1;
     double menuMegabytes = -1;
     long menuFrames = 0;
+    long menuRun = 0;  // frames in a row with the menu the active scene
     long afterResult = -1;  // frames drawn since the level's end, in a demo
     auto last = Clock::now();
     long frame = 0;
@@ -364,9 +385,29 @@ int runWindowed(const WindowRunOptions& o) {
         // a recording writes the step the game really ran.
         const double step = app.frameDeltaFor(o.fixedStep ? 1.0 / 60.0 : dt);
         if (!o.record.empty()) recorder.beforeFrame(app, step);
+        const auto beforeFrame = Clock::now();
         app.frame(step);
+        const auto beforeSwap = Clock::now();
         if (!o.record.empty()) recorder.afterFrame(app);
         window->swap();
+        if (passTimes) {
+            const sdlgl::FrameStats& fs = renderer->lastFrame();
+            for (int p = 0; p < sdlgl::kPassCount; ++p) {
+                const sdlgl::PassCost& c = fs.passes[static_cast<std::size_t>(p)];
+                PartTimes& t = passParts[static_cast<std::size_t>(p)];
+                if (fs.samplesCounted) {
+                    t.samples.push_back(static_cast<double>(c.samples));
+                } else {
+                    t.ms.push_back(c.ms);
+                    t.calls.push_back(c.drawCalls);
+                }
+            }
+            // The drawing was finished within the frame, so the swap is the presenting alone.
+            if (!fs.samplesCounted) {
+                gameMs.ms.push_back(std::chrono::duration<double, std::milli>(beforeSwap - beforeFrame).count() - fs.drawMs);
+                swapMs.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - beforeSwap).count());
+            }
+        }
         // The frame as drawn, the interface over the scene: all the screen-only driver sees.
         std::optional<eng::ImageData> pixels;
         if (shotNow || driverLooks) pixels = bridge.takeCapture();
@@ -410,7 +451,8 @@ int runWindowed(const WindowRunOptions& o) {
 
         if (frame == 0 && !renderer->finishSetup(error)) {
             std::fprintf(stderr, "haulroad: cannot draw in the window: %s\n", error.c_str());
-            return 1;
+            failed = 1;
+            return false;
         }
         if (!mixer) {
             quietAlsa();
@@ -430,6 +472,9 @@ int runWindowed(const WindowRunOptions& o) {
         // The menu's memory, once it has drawn for a second and settled.
         if (app.activeSceneIndex() == scenes::MenuScene && menuMegabytes < 0 && ++menuFrames == 60)
             menuMegabytes = RunStats::residentMegabytes();
+        // The menu's own frame times, from its tenth frame on (the first ones upload its art).
+        menuRun = app.activeSceneIndex() == scenes::MenuScene ? menuRun + 1 : 0;
+        if (menuRun > 10) stats.menuFrame(frameSeconds);
         if (o.level > 0) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
@@ -449,6 +494,11 @@ int runWindowed(const WindowRunOptions& o) {
     if (o.frames < 0) web::runFrames(step);
 #endif
     while (step()) {
+    }
+    // A level run always says how the level went, a run stopped before its end too.
+    if (o.level > 0 && !result.ended()) {
+        std::fprintf(stdout, "%s\n", result.unfinishedLine().c_str());
+        std::fflush(stdout);
     }
     if (failed != 0) return failed;
     if (!o.screenshot.empty()) {
@@ -495,6 +545,30 @@ int runWindowed(const WindowRunOptions& o) {
         stats.set("scene_pixels_mean", scenePixels / frames);
         stats.set("ui_pixels_redrawn_mean", uiPixels / frames);
         stats.set("ui_layer_pixels_mean", uiLayers / frames);
+        if (passTimes) {
+            auto median = [](std::vector<double> v) {
+                if (v.empty()) return 0.0;
+                std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+                return v[v.size() / 2];
+            };
+            auto mean = [](const std::vector<double>& v) {
+                double sum = 0;
+                for (double x : v) sum += x;
+                return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+            };
+            for (int p = 0; p < sdlgl::kPassCount; ++p) {
+                const PartTimes& t = passParts[static_cast<std::size_t>(p)];
+                const std::string name = std::string("pass_") + sdlgl::passName(static_cast<sdlgl::Pass>(p));
+                stats.set(name + "_ms_median", median(t.ms));
+                stats.set(name + "_ms_mean", mean(t.ms));
+                stats.set(name + "_samples_median", median(t.samples));
+                stats.set(name + "_calls_median", median(t.calls));
+            }
+            stats.set("pass_game_ms_median", median(gameMs.ms));
+            stats.set("pass_game_ms_mean", mean(gameMs.ms));
+            stats.set("pass_swap_ms_median", median(swapMs.ms));
+            stats.set("pass_swap_ms_mean", mean(swapMs.ms));
+        }
         std::fprintf(stderr, "haulroad: drawn with %s\n", window->description().c_str());
         stats.print(stdout);
     }

@@ -41,6 +41,8 @@ struct WindowRunOptions {
     float sceneScale = 0;
     // Writes what the player did, with the frame times the window had, as a scenario (empty: no recording).
     std::string record;
+    // With stats: each renderer pass timed on its own, the swap and the game's part of a frame too.
+    bool passTimes = false;
 };
 
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level

@@ -20,8 +20,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The shared libraries come from dpkg-shlibdeps; the font is read from its file, so it is named here.
+# The shared libraries come from dpkg-shlibdeps. What the game opens at run time is named here: the font
+# (read from its file) and OpenGL (SDL and libepoxy load libGL or libEGL when the window opens; libgl1
+# brings Mesa's drivers, software rendering included).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1, libegl1")
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_checks.cmake)
 include(CPack)

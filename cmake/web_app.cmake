@@ -29,6 +29,34 @@ else()
     "SHELL:--preload-file ${hr_font}@${hr_font}" "SHELL:--preload-file ${hr_font_bold}@${hr_font_bold}")
   set_target_properties(haulroad PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${hr_site} SUFFIX ".js"
                         LINK_DEPENDS "${hr_web_dir}/pre.js")
-  add_custom_command(TARGET haulroad POST_BUILD
-                     COMMAND ${CMAKE_COMMAND} -E copy ${hr_web_dir}/index.html ${hr_site}/index.html)
+
+  # The installable page: its manifest, the icons it names (drawn by tools/page_icons.cpp, run under node
+  # here), and the service worker that keeps all of the page's files for play without a network, written
+  # last with the hash of each (cmake/web_site.cmake).
+  find_program(HR_NODE NAMES node nodejs REQUIRED)
+  add_executable(hr_page_icons ${CMAKE_SOURCE_DIR}/tools/page_icons.cpp)
+  target_link_libraries(hr_page_icons PRIVATE hr_content PkgConfig::STB)
+  hr_apply_flags(hr_page_icons)
+  target_link_options(hr_page_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)
+  set_target_properties(hr_page_icons PROPERTIES SUFFIX ".js")
+  set(hr_icon_sizes 192 512)
+  set(hr_icons "")
+  foreach(s ${hr_icon_sizes})
+    list(APPEND hr_icons ${hr_site}/icon-${s}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${hr_icons}
+                     COMMAND ${HR_NODE} $<TARGET_FILE:hr_page_icons> ${hr_site} ${hr_icon_sizes}
+                     DEPENDS hr_page_icons VERBATIM)
+  set(hr_site_files index.html haulroad.js haulroad.wasm haulroad.data manifest.webmanifest)
+  foreach(s ${hr_icon_sizes})
+    list(APPEND hr_site_files icon-${s}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${hr_site}/index.html ${hr_site}/manifest.webmanifest ${hr_site}/sw.js
+                     COMMAND ${CMAKE_COMMAND} -E copy ${hr_web_dir}/index.html ${hr_web_dir}/manifest.webmanifest ${hr_site}
+                     COMMAND ${CMAKE_COMMAND} -DSITE=${hr_site} -DTEMPLATE=${hr_web_dir}/sw.js
+                             "-DFILES=${hr_site_files}" -P ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
+                     DEPENDS haulroad ${hr_icons} ${hr_web_dir}/index.html ${hr_web_dir}/manifest.webmanifest
+                             ${hr_web_dir}/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
+                     VERBATIM)
+  add_custom_target(hr_site ALL DEPENDS ${hr_site}/sw.js)
 endif()

@@ -13,6 +13,7 @@
 #include "content/gameplay_world.hpp"
 #include "content/levels.hpp"
 #include "content/sounds.hpp"
+#include "content/ui/edge_warning.hpp"
 #include "game/ads/ad_manager1.hpp"
 #include "game/ads/level_complete_ads.hpp"
 #include "game/ads/level_fail_ads.hpp"
@@ -271,6 +272,17 @@ void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
     auto& hum = s.create("EngineSound", w.truck);
     addSound(hum, sound::Clip::EngineHum, true, 0.4f);
     hum.addComponent<EngineSound>().truck = w.truck->getComponent<vehicle::TruckController>();
+    {
+        auto& edge = s.create("EdgeWarning");
+        auto& warning = edge.addComponent<ui::EdgeWarning>();
+        warning.truck = w.truck->getComponent<vehicle::TruckController>();
+        warning.leftBand = ui.edgeLeft;
+        warning.rightBand = ui.edgeRight;
+        auto& rumble = s.create("EdgeRumble", w.truck);
+        addSound(rumble, sound::Clip::EdgeRumble, true, 0.8f);
+        rumble.setActive(false);
+        warning.rumble = &rumble;
+    }
     auto& control = w.truck->addComponent<ControlMain>();
     control.SteerBtn = ui.steerBtn ? &ui.steerBtn->gameObject() : nullptr;
     control.tiltBtn = ui.tiltBtn ? &ui.tiltBtn->gameObject() : nullptr;

@@ -20,6 +20,7 @@ struct GameplayUiRefs {
     eng::Button *gas = nullptr, *brake = nullptr;
     eng::Button *steerLeft = nullptr, *steerRight = nullptr;
     eng::UiRect* wheel = nullptr;
+    eng::Image *edgeLeft = nullptr, *edgeRight = nullptr;  // flashed by the road-edge warning
     eng::GameObject* textPanel = nullptr;
     eng::Text* missionText = nullptr;
     eng::Button* closeMission = nullptr;

@@ -94,6 +94,22 @@ void hudLanes(eng::GameObject& hud, GameplayUi& g) {
 }
 
 void hudDriving(eng::GameObject& hud, GameplayUi& g) {
+    // The road-edge warning: the screen's edge on the side the truck is leaving by flashes red, under
+    // everything else of the HUD and taking no presses.
+    eng::Image* bands[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        Box side;
+        side.anchorMin = {i == 0 ? 0.0f : 1.0f, 0};
+        side.anchorMax = {i == 0 ? 0.0f : 1.0f, 1};
+        side.offsetMin = {i == 0 ? 0.0f : -72.0f, 0};
+        side.offsetMax = {i == 0 ? 72.0f : 0.0f, 0};
+        bands[i] = &ui::image(hud, i == 0 ? "EdgeLeft" : "EdgeRight", "white", side, eng::Color::rgb(0xff2a1f, 0.8f));
+        bands[i]->raycastTarget = false;
+        bands[i]->gameObject().setActive(false);
+    }
+    g.edgeLeft = bands[0];
+    g.edgeRight = bands[1];
+
     g.brakePedal = &ui::button(hud, "BrakePedal", "BRAKE", Box::anchored(kBottomRight, {-246, -100}, 136, 170),
                                Look::Danger);
     g.gasPedal = &ui::button(hud, "GasPedal", "GAS", Box::anchored(kBottomRight, {-88, -115}, 140, 200),
@@ -278,6 +294,8 @@ GameplayUiRefs refsOf(const GameplayUi& g) {
     r.steerLeft = g.steerLeft;
     r.steerRight = g.steerRight;
     r.wheel = g.steeringWheel;
+    r.edgeLeft = g.edgeLeft;
+    r.edgeRight = g.edgeRight;
     r.textPanel = g.textPanel;
     r.missionText = g.textArea;
     r.closeMission = g.closeText;

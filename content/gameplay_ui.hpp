@@ -71,6 +71,8 @@ struct GameplayUi {
     // Shows the wheel or the two steering buttons as the truck's scheme asks; it follows the scene's
     // vehicle::TruckController unless its `truck` is set to another.
     ui::SteeringView* steeringView = nullptr;
+    // The screen's edges, hidden: the scene's road-edge warning (ui::EdgeWarning) flashes them.
+    eng::Image *edgeLeft = nullptr, *edgeRight = nullptr;
 
     // ---- mission panel ----
     // WriteText.TextPanel and GamePlay.writingPanel (the same panel); shown.

@@ -8,6 +8,7 @@
 #include "content/assets.hpp"
 #include "content/levels.hpp"
 #include "engine/render/mesh_data.hpp"
+#include "game/frontend/main_menu.hpp"
 #include "game/level/rotate_checkpoint.hpp"
 #include "game/presentation/water_movement.hpp"
 #include "packages/roads/road_builder.hpp"
@@ -135,7 +136,8 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
 
     auto& items = s.create("Pickups", &root);
     for (const Placement& c : f.coins) {
-        auto& v = volume(s, &items, "Coin", "coin", at(c.at, c.offset, 1.1f), face(c.at), {1.6f, 2.2f, 1.6f});
+        auto& v = volume(s, &items, "Coin", "coin", at(c.at, c.offset, 1.1f), face(c.at),
+                         {LevelFile::kPickupSize, 2.2f, LevelFile::kPickupSize});
         auto& m = visual(s, &v, "CoinMesh", "coin", p.coin);
         m.addComponent<RotateCheckpoint>().rotateY = true;
     }
@@ -147,13 +149,15 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
         arch.transform().setLocalScale({k, 1, 1});
     }
     for (const Placement& c : f.timers) {
-        auto& v = volume(s, &items, "TimerPickup", "timer", at(c.at, c.offset, 1.1f), face(c.at), {1.6f, 2.2f, 1.6f});
+        auto& v = volume(s, &items, "TimerPickup", "timer", at(c.at, c.offset, 1.1f), face(c.at),
+                         {LevelFile::kPickupSize, 2.2f, LevelFile::kPickupSize});
         visual(s, &v, "Clock", "timer", p.timer).addComponent<RotateCheckpoint>().rotateY = true;
     }
 
     auto& hazards = s.create("Hazards", &root);
     for (const Placement& m : f.mines) {
-        auto& v = volume(s, &hazards, "Mine", "fire", at(m.at, m.offset, 0.6f), face(m.at), {2.0f, 1.4f, 2.0f});
+        auto& v = volume(s, &hazards, "Mine", "fire", at(m.at, m.offset, 0.6f), face(m.at),
+                         {LevelFile::kMineSize, 1.4f, LevelFile::kMineSize});
         visual(s, &v, "MineMesh", "mine", p.mine).transform().setLocalPosition({0, -0.6f, 0});
     }
     int stoneSeed = 0;
@@ -161,7 +165,7 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
         auto& o = s.create("Stone", &hazards);
         o.setTag("stone");
         o.transform().setPose(at(st.at, st.offset, 0.7f), face(st.at));
-        o.addComponent<eng::SphereCollider>().radius = 0.95f;
+        o.addComponent<eng::SphereCollider>().radius = LevelFile::kStoneRadius;
         visual(s, &o, "Rock", "stone." + std::to_string(stoneSeed++ % 3), p.stone)
             .transform()
             .setLocalPosition({0, -0.7f, 0});
@@ -202,7 +206,7 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
         boom.transform().setPose(at(b, 0, 1.2f), face(b));
         auto& rb = boom.addComponent<eng::Rigidbody>();
         rb.isKinematic = true;
-        boom.addComponent<eng::BoxCollider>().size = {f.width, 0.6f, 0.5f};
+        boom.addComponent<eng::BoxCollider>().size = {f.width, 0.6f, LevelFile::kGateBoomDepth};
         visual(s, &boom, "Boom", "gate.boom", p.gate);
     }
 
@@ -219,12 +223,21 @@ void buildLevel(eng::Scene& s, GameplayWorld& w, eng::GameObject& root, const Le
     fr.setSharedMaterial(p.finish);
 }
 
+// Each cargo set is laid out with its front row (or its logs' middle) at the set's own origin; each body
+// puts the set where its bed has room (TruckBodyFit).
+constexpr float kCargoFrontGap = 0.55f;  // from the bed's front to the front row's middle
+
+float cargoAlongOn(const vehicle::BedDesign& bed, CargoKind kind) {
+    return kind == CargoKind::Logs ? bed.topCentre.z : bed.topCentre.z + bed.halfLength - kCargoFrontGap;
+}
+
 void buildCargo(eng::Scene& s, GameplayWorld& w, const vehicle::TruckDesign& design, const Palette& p) {
     const vehicle::BedDesign& bed = design.bed;
     for (int n = 1; n <= kLevelCount; ++n) {
         const LevelFile& f = level(n);
         auto& set = s.create("Cargo" + std::to_string(n), w.truck);
         set.setActive(false);
+        set.transform().setLocalPosition({0, 0, cargoAlongOn(bed, f.cargo)});
         w.cargoSets.push_back(&set);
         for (int i = 0; i < f.cargoCount; ++i) {
             auto& piece = s.create("CargoPiece", &set);
@@ -236,7 +249,7 @@ void buildCargo(eng::Scene& s, GameplayWorld& w, const vehicle::TruckDesign& des
             Vec3 local;
             // Two rows across the bed, from the cab backwards.
             const float across = (i % 2 == 0 ? 0.55f : -0.55f);
-            const float along = bed.topCentre.z + bed.halfLength - 0.6f - 1.1f * static_cast<float>(i / 2);
+            const float along = -1.1f * static_cast<float>(i / 2);
             if (f.cargo == CargoKind::Crates) {
                 rb.mass = 60;
                 piece.addComponent<eng::BoxCollider>().size = {0.9f, 0.9f, 0.9f};
@@ -256,7 +269,7 @@ void buildCargo(eng::Scene& s, GameplayWorld& w, const vehicle::TruckDesign& des
                 rb.mass = 90;
                 piece.addComponent<eng::BoxCollider>().size = {0.56f, 0.56f, 3.0f};
                 local = {0.62f * static_cast<float>(i % 3) - 0.62f, bed.topCentre.y + 0.29f + 0.58f * static_cast<float>(i / 3),
-                         bed.topCentre.z};
+                         0};
                 mesh = "log";
                 mat = p.log;
             }
@@ -272,6 +285,54 @@ int g_onlyLevel = 0;
 
 void setOnlyLevelBuilt(int n) { g_onlyLevel = n; }
 
+TruckFit truckFit(int look) {
+    using eng::phys::BoxShape;
+    using eng::phys::Pose;
+    // Boxes from their lowest to their highest corner, in the truck's frame (the drawn body sits 7 cm
+    // lower than its model, see buildGameplayWorld). Each keeps a little inside the drawn panels it
+    // stands for: the two rails under the bed (open between them, as drawn), the deck, the deck, the cab, and the yellow truck's narrow bonnet and
+    // the blue one's raked nose each as a box of its own.
+    auto box = [](Vec3 lo, Vec3 hi) {
+        return eng::phys::ShapeDef{BoxShape{(hi - lo) * 0.5f}, Pose{(lo + hi) * 0.5f, eng::Quat::identity()}};
+    };
+    struct Look {
+        float bedFront;
+        std::vector<std::pair<Vec3, Vec3>> cab;
+        std::vector<std::string> cabNames;
+    };
+    const Look looks[] = {
+        {1.2f, {{{-1.14f, 0.92f, 1.32f}, {1.14f, 2.75f, 3.18f}}}, {"cab"}},
+        {0.25f,
+         {{{-1.08f, 0.92f, 0.47f}, {1.08f, 2.7f, 1.73f}}, {{-0.74f, 0.9f, 1.86f}, {0.74f, 1.7f, 3.2f}}},
+         {"cab", "bonnet"}},
+        {1.0f,
+         {{{-1.12f, 0.92f, 1.12f}, {1.12f, 2.6f, 2.78f}}, {{-1.15f, 0.92f, 2.78f}, {1.15f, 1.6f, 3.02f}}},
+         {"cab", "nose"}},
+    };
+    const Look& l = looks[std::clamp(look, 0, 2)];
+    const float bedBack = -3.33f, bedTop = 1.25f;
+    TruckFit fit;
+    fit.shapes = {box({0.44f, 0.62f, bedBack}, {0.66f, 0.76f, 3.1f}), box({-0.66f, 0.62f, bedBack}, {-0.44f, 0.76f, 3.1f}),
+                  box({-1.18f, 1.05f, bedBack}, {1.18f, bedTop, l.bedFront})};
+    fit.names = {"left rail", "right rail", "bed"};
+    for (std::size_t i = 0; i < l.cab.size(); ++i) {
+        fit.shapes.push_back(box(l.cab[i].first, l.cab[i].second));
+        fit.names.push_back(l.cabNames[i]);
+    }
+    fit.bed = {{0, bedTop, (l.bedFront + bedBack) * 0.5f}, 1.18f, (l.bedFront - bedBack) * 0.5f};
+    return fit;
+}
+
+void TruckBodyFit::onEnable() {
+    vehicle::TruckController* t = truck.get();
+    if (t == nullptr) return;
+    t->useBody(fit.shapes, fit.names, fit.bed);
+    const long n = std::min<long>(cargoSets.length(), static_cast<long>(cargoAlong.size()));
+    for (long i = 0; i < n; ++i)
+        if (eng::GameObject* set = cargoSets.get(i))
+            set->transform().setLocalPosition({0, 0, cargoAlong[static_cast<std::size_t>(i)]});
+}
+
 void CameraFollow::update() {
     eng::GameObject& t = *target;
     const Vec3 tp = t.transform().position();
@@ -279,12 +340,37 @@ void CameraFollow::update() {
     eng::Transform& me = transform();
     const float k = std::clamp(ease * app().time().unscaledDeltaTime * 60.0f, 0.0f, 1.0f);
     const Vec3 pos = eng::lerp(me.position(), tp, k);
+    auto wrap = [](float d) {
+        while (d > 180) d -= 360;
+        while (d < -180) d += 360;
+        return d;
+    };
     const float want = std::atan2(f.x, f.z) * eng::kRadToDeg;
     const float have = me.rotation().eulerAngles().y;
-    float d = want - have;
-    while (d > 180) d -= 360;
-    while (d < -180) d += 360;
-    me.setPose(pos, eng::Quat::euler(0, have + d * k, 0));
+    const float rig = have + wrap(want - have) * k;
+    me.setPose(pos, eng::Quat::euler(0, rig, 0));
+
+    eng::GameObject* cam = chase.get();
+    if (cam == nullptr) return;
+    // The road's heading beside the truck: the level's road, the free-drive road before any level.
+    const int n = MainMenu::levelNo;
+    const roads::Route& route = n >= 1 && n <= kLevelCount ? level(n).route : freeDriveRoute();
+    float turn = 0;
+    if (!route.empty()) {
+        along_ = route.closestDistance(tp, along_, 40);
+        const roads::Frame rf = route.at(along_);
+        const float road = std::atan2(rf.tangent.x, rf.tangent.z) * eng::kRadToDeg;
+        const float against = wrap(want - road);
+        const float off = std::fabs(route.offsetOf(tp, along_));
+        // Along the road: mostly the road's heading. Across it, turned round, or far from it: the truck's.
+        const float across = std::clamp((std::fabs(against) - 50) / 40, 0.0f, 1.0f);
+        const float away = std::clamp((off - 12) / 8, 0.0f, 1.0f);
+        const float share = truckShare + (1 - truckShare) * std::max(across, away);
+        turn = wrap(road + against * share - rig);
+    }
+    chaseTurn_ += wrap(turn - chaseTurn_) * k;
+    const eng::Quat q = eng::Quat::euler(0, chaseTurn_, 0);
+    cam->transform().setLocalPose(q * chaseAt, q * eng::Quat::euler(chasePitch, 0, 0));
 }
 
 GameplayWorld buildGameplayWorld(eng::Scene& s) {
@@ -401,6 +487,13 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
     const roads::Frame start = freeDriveRoute().at(10);
     w.truck->transform().setPose(start.position + Vec3{0, 0.05f, 0}, heading(start.tangent));
     auto& controller = w.truck->addComponent<vehicle::TruckController>();
+    {
+        // Built on the first body's fit; the body shown decides from then on.
+        const TruckFit first = truckFit(0);
+        controller.design.shapes = first.shapes;
+        controller.design.shapeNames = first.names;
+        controller.design.bed = first.bed;
+    }
     const char* looks[] = {"truck.red", "truck.yellow", "truck.blue"};
     eng::GameObject** bodies[] = {&w.body1, &w.body2, &w.body3};
     for (int i = 0; i < 3; ++i) {
@@ -413,16 +506,26 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
         body.setActive(i == 0);
         *bodies[i] = &body;
     }
+    buildCargo(s, w, controller.design, p);
+    for (int i = 0; i < 3; ++i) {
+        auto& fit = (*bodies[i])->addComponent<TruckBodyFit>();
+        fit.truck = &controller;
+        fit.fit = truckFit(i);
+        for (int n = 1; n <= kLevelCount; ++n) {
+            fit.cargoSets.push_back(w.cargoSets[static_cast<std::size_t>(n - 1)]);
+            fit.cargoAlong.push_back(cargoAlongOn(fit.fit.bed, level(n).cargo));
+        }
+    }
     w.fire = &s.create("FireObj", w.truck);
     w.fire->transform().setLocalPosition({0, 1.5f, 0});
     w.fire->addComponent<eng::FireEffect>().size = 4;
     w.fire->setActive(false);
-    buildCargo(s, w, controller.design, p);
 
     // The camera rig and its three cameras: chase, bumper, overview. Cameras look along their +z.
     w.cameraRig = &s.create("CameraRig");
     w.cameraRig->transform().setPose(w.truck->transform().position(), w.truck->transform().rotation());
-    w.cameraRig->addComponent<CameraFollow>().target = w.truck;
+    auto& follow = w.cameraRig->addComponent<CameraFollow>();
+    follow.target = w.truck;
     struct Cam {
         const char* name;
         Vec3 at;
@@ -436,6 +539,11 @@ GameplayWorld buildGameplayWorld(eng::Scene& s) {
         cam.transform().setLocalPose(c.at, eng::Quat::euler(c.pitch, 0, 0));
         cam.addComponent<eng::Camera>().fieldOfView = c.fov;
         cam.setActive(w.cameras.empty());
+        if (w.cameras.empty()) {
+            follow.chase = &cam;
+            follow.chaseAt = c.at;
+            follow.chasePitch = c.pitch;
+        }
         w.cameras.push_back(&cam);
     }
     return w;

@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <variant>
 
 #include "engine/platform/file_text.hpp"
+#include "packages/vehicle/truck_design.hpp"
 
 namespace content {
 
@@ -66,6 +69,155 @@ public:
 private:
     std::string path_;
 };
+
+// The truck as placing needs it: how far its colliders reach from its origin, along and across, over the
+// boxes of its body (every drawn truck keeps within them).
+struct Footprint {
+    float halfLength = 0, halfWidth = 0;
+};
+Footprint truckFootprint() {
+    static const Footprint f = [] {
+        Footprint out;
+        for (const eng::phys::ShapeDef& s : vehicle::standardTruck().shapes)
+            if (const auto* box = std::get_if<eng::phys::BoxShape>(&s.geometry)) {
+                out.halfLength = std::max(out.halfLength, std::fabs(s.local.position.z) + box->halfExtents.z);
+                out.halfWidth = std::max(out.halfWidth, std::fabs(s.local.position.x) + box->halfExtents.x);
+            }
+        return out;
+    }();
+    return f;
+}
+
+// A hazard's footprint in the route's terms: along the route and across it.
+struct Area {
+    std::string field;  // "mines[2]"
+    float at = 0, halfAlong = 0;
+    float offset = 0, halfAcross = 0;
+    bool round = false;  // a stone: a circle of radius halfAlong
+    bool contains(float along, float across) const {
+        const float da = along - at, dc = across - offset;
+        if (round) return da * da + dc * dc < halfAlong * halfAlong;
+        return std::fabs(da) < halfAlong && std::fabs(dc) < halfAcross;
+    }
+    // Whether it meets the rectangle [a0, a1] x [c0, c1].
+    bool meets(float a0, float a1, float c0, float c1) const {
+        const float na = std::clamp(at, a0, a1), nc = std::clamp(offset, c0, c1);
+        if (round) return (na - at) * (na - at) + (nc - offset) * (nc - offset) < halfAlong * halfAlong;
+        return std::fabs(na - at) < halfAlong && std::fabs(nc - offset) < halfAcross;
+    }
+};
+
+// The checks that the level can be played as placed, once every field has its own range.
+void checkPlayable(const Reader& r, const LevelFile& f) {
+    const Footprint truck = truckFootprint();
+    const float half = f.width * 0.5f;
+    constexpr float kClear = 0.2f;  // m the truck keeps from a hazard it passes
+
+    // The start: the whole truck on the asphalt (the road's end and its edges have "ground" volumes).
+    if (f.spawn < truck.halfLength)
+        r.fail("spawn", fmt::format("{} m puts the truck's back {:.1f} m before the road's start; the truck needs "
+                                    "{:.1f} m", f.spawn, truck.halfLength - f.spawn, truck.halfLength));
+    {
+        const roads::Frame at = f.route.at(f.spawn);
+        float worst = 0;
+        for (float u = -1; u <= 1.001f; u += 0.125f)
+            for (float v : {-1.0f, 1.0f}) {
+                const eng::Vec3 corners[] = {at.position + at.tangent * (u * truck.halfLength) + at.left * (v * truck.halfWidth),
+                                             at.position + at.tangent * (v * truck.halfLength) + at.left * (u * truck.halfWidth)};
+                for (const eng::Vec3& p : corners) {
+                    const float d = f.route.closestDistance(p, f.spawn, 20);
+                    worst = std::max(worst, std::fabs(f.route.offsetOf(p, d)) - half);
+                }
+            }
+        if (worst > 0) r.fail("spawn", fmt::format("the truck would start {:.1f} m off the road's edge", worst));
+    }
+
+    std::vector<Area> hazards;
+    for (std::size_t i = 0; i < f.mines.size(); ++i)
+        hazards.push_back({fmt::format("mines[{}]", i), f.mines[i].at, LevelFile::kMineSize / 2, f.mines[i].offset,
+                           LevelFile::kMineSize / 2, false});
+    for (std::size_t i = 0; i < f.stones.size(); ++i)
+        hazards.push_back({fmt::format("stones[{}]", i), f.stones[i].at, LevelFile::kStoneRadius, f.stones[i].offset,
+                           LevelFile::kStoneRadius, true});
+    const float s0 = f.spawn - truck.halfLength, s1 = f.spawn + truck.halfLength;
+    for (const Area& h : hazards)
+        if (h.meets(s0, s1, -truck.halfWidth, truck.halfWidth))
+            r.fail("spawn", fmt::format("the truck would start inside {} at {} m, which fails the level", h.field, h.at));
+    for (std::size_t i = 0; i < f.water.size(); ++i) {
+        const WaterArea& w = f.water[i];
+        const Area a{"", w.at, w.length / 2, w.offset, w.width / 2, false};
+        bool bridged = false;
+        for (const Span& b : f.bridges) bridged = bridged || (b.from <= s0 && b.to >= s1);
+        if (!bridged && a.meets(s0, s1, -truck.halfWidth, truck.halfWidth))
+            r.fail("spawn", fmt::format("the truck would start in water[{}], which fails the level", i));
+    }
+    for (std::size_t i = 0; i < f.gates.size(); ++i) {
+        const float boom = f.gates[i] + LevelFile::kGateBarrierAhead;
+        if (boom + LevelFile::kGateBoomDepth / 2 > s0 && boom - LevelFile::kGateBoomDepth / 2 < s1)
+            r.fail(fmt::format("gates[{}].at", i), fmt::format("its barrier at {} m stands where the truck starts", boom));
+        // Its volume behind the truck's start, its barrier ahead of it: the barrier never opens.
+        if (f.gates[i] + 1.5f < s0 && boom > f.spawn && boom < f.finish)
+            r.fail(fmt::format("gates[{}].at", i),
+                   fmt::format("the truck starts past it (spawn {} m), so its barrier at {} m never opens", f.spawn, boom));
+    }
+
+    // A pickup inside a hazard cannot be taken without failing the level.
+    auto pickupsClear = [&](const char* key, const std::vector<Placement>& list) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            for (const Area& h : hazards)
+                if (h.contains(list[i].at, list[i].offset))
+                    r.fail(fmt::format("{}[{}]", key, i),
+                           fmt::format("lies inside {} at {} m, so taking it fails the level", h.field, h.at));
+    };
+    pickupsClear("coins", f.coins);
+    pickupsClear("timers", f.timers);
+
+    // A way past: the hazards within a truck's length of one another along the road must leave a straight
+    // lane wide enough for the truck, on the road.
+    std::vector<const Area*> byAt;
+    for (const Area& h : hazards) byAt.push_back(&h);
+    std::sort(byAt.begin(), byAt.end(), [](const Area* a, const Area* b) { return a->at < b->at; });
+    const float reach = half - truck.halfWidth;  // where the truck's middle may be and stay on the road
+    for (std::size_t i = 0; i < byAt.size(); ++i) {
+        const Area& h = *byAt[i];
+        std::vector<std::pair<float, float>> blocked;  // of the truck's middle, across the road
+        std::string with;
+        for (std::size_t j = 0; j < byAt.size(); ++j) {
+            const Area& o = *byAt[j];
+            if (o.at - o.halfAlong > h.at + h.halfAlong + 2 * truck.halfLength) break;
+            if (o.at + o.halfAlong < h.at - h.halfAlong - 2 * truck.halfLength) continue;
+            const float side = o.halfAcross + truck.halfWidth + kClear;
+            blocked.emplace_back(o.offset - side, o.offset + side);
+            if (&o != &h && with.size() < 80) with += (with.empty() ? " with " : ", ") + o.field;
+        }
+        std::sort(blocked.begin(), blocked.end());
+        float free = -reach;  // the lowest middle not yet blocked
+        bool way = false;
+        for (const auto& [lo, hi] : blocked) {
+            if (lo > free || free > reach) break;
+            free = std::max(free, hi);
+        }
+        way = free <= reach;
+        if (!way)
+            r.fail(h.field, fmt::format("at {} m{} leaves the truck ({:.1f} m wide) no way past on the road", h.at,
+                                        with, 2 * truck.halfWidth));
+    }
+
+    // The finish zone lies straight along the road where it is centred: on a tight bend its ends would reach
+    // off the road.
+    {
+        const roads::Frame at = f.route.at(f.finish);
+        for (float u : {-1.0f, 1.0f}) {
+            const eng::Vec3 end = at.position + at.tangent * (u * LevelFile::kFinishLength / 2);
+            const float d = f.route.closestDistance(end, f.finish, 30);
+            const float off = std::fabs(f.route.offsetOf(end, d));
+            if (off > half)
+                r.fail("finish", fmt::format("its zone, {:.0f} m straight, ends {:.1f} m from the road's centre line on "
+                                             "the bend there, off the road ({:.1f} m each side)",
+                                             LevelFile::kFinishLength, off, half));
+        }
+    }
+}
 
 constexpr float kWorld = 2000;     // coordinates stay within +-2 km
 constexpr float kMaxRoute = 10000;  // metres
@@ -127,6 +279,8 @@ LevelFile parseLevelFile(const std::string& text, const std::string& path, int e
     };
     auto spans = [&](const char* key, std::vector<Span>& out) {
         const json& a = r.array(doc, key, key);
+        if (a.size() > LevelFile::kMaxPlacements)
+            r.fail(key, fmt::format("has more than {} entries", LevelFile::kMaxPlacements));
         for (std::size_t i = 0; i < a.size(); ++i) {
             const std::string field = fmt::format("{}[{}]", key, i);
             r.onlyKnown(a[i], field, {"from", "to"});
@@ -137,6 +291,8 @@ LevelFile parseLevelFile(const std::string& text, const std::string& path, int e
     };
     auto placements = [&](const char* key, std::vector<Placement>& out, float maxOffset) {
         const json& a = r.array(doc, key, key);
+        if (a.size() > LevelFile::kMaxPlacements)
+            r.fail(key, fmt::format("has more than {} entries", LevelFile::kMaxPlacements));
         for (std::size_t i = 0; i < a.size(); ++i) {
             const std::string field = fmt::format("{}[{}]", key, i);
             r.onlyKnown(a[i], field, {"at", "offset"});
@@ -165,6 +321,8 @@ LevelFile parseLevelFile(const std::string& text, const std::string& path, int e
     placements("stones", f.stones, half);
     placements("mines", f.mines, half);
     const json& gates = r.array(doc, "gates", "gates");
+    if (gates.size() > LevelFile::kMaxPlacements)
+        r.fail("gates", fmt::format("has more than {} entries", LevelFile::kMaxPlacements));
     for (std::size_t i = 0; i < gates.size(); ++i) {
         const std::string field = fmt::format("gates[{}]", i);
         r.onlyKnown(gates[i], field, {"at"});
@@ -173,6 +331,8 @@ LevelFile parseLevelFile(const std::string& text, const std::string& path, int e
         f.gates.push_back(at);
     }
     const json& water = r.array(doc, "water", "water");
+    if (water.size() > LevelFile::kMaxPlacements)
+        r.fail("water", fmt::format("has more than {} entries", LevelFile::kMaxPlacements));
     for (std::size_t i = 0; i < water.size(); ++i) {
         const std::string field = fmt::format("water[{}]", i);
         r.onlyKnown(water[i], field, {"at", "length", "offset", "width"});
@@ -205,6 +365,7 @@ LevelFile parseLevelFile(const std::string& text, const std::string& path, int e
         else r.fail("cargo.kind", fmt::format("'{}' is not \"crates\", \"barrels\" or \"logs\"", kind));
         f.cargoCount = r.integer(c, "count", "cargo.count", false, 4, 1, 6);
     }
+    checkPlayable(r, f);
     return f;
 }
 

@@ -49,6 +49,12 @@ struct LevelFile {
     static constexpr float kGateBarrierAhead = 35;
     static constexpr float kFinishLead = 30;
     static constexpr float kFinishLength = 16;
+    // What the gameplay world builds at each placement, as far as placing them needs it.
+    static constexpr float kMineSize = 2;       // a mine's "fire" volume, square on the road
+    static constexpr float kStoneRadius = 0.95f;
+    static constexpr float kPickupSize = 1.6f;  // a coin's or a timer's volume, square on the road
+    static constexpr float kGateBoomDepth = 0.5f;
+    static constexpr int kMaxPlacements = 500;  // of each kind: a level has tens
 };
 
 class LevelFileError : public std::runtime_error {
@@ -56,7 +62,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads and validates one level file; throws LevelFileError naming the file and the field.
+// Reads and validates one level file; throws LevelFileError naming the file and the field. Besides each
+// field's own range, the level must be playable as placed: the truck starts on its road and inside nothing
+// that fails it, every gate it meets can open, a pickup is never inside a hazard, the hazards leave the
+// truck a way past, and the finish zone lies on the road.
 LevelFile loadLevelFile(const std::string& path, int expectedLevel);
 // The same from text (for tests and fuzzing); `path` only names it in messages.
 LevelFile parseLevelFile(const std::string& text, const std::string& path, int expectedLevel);

@@ -24,6 +24,8 @@ void checkLoaded(const content::LevelFile& f) {
     check(f.width >= 6 && f.width <= 20, "accepted a road width outside 6 to 20");
     const auto onRoute = [&](float d) { return std::isfinite(d) && d >= 0 && d <= len; };
     for (const auto* list : {&f.coins, &f.checkpoints, &f.timers, &f.stones, &f.mines})
+        check(list->size() <= content::LevelFile::kMaxPlacements, "accepted more placements of a kind than the cap");
+    for (const auto* list : {&f.coins, &f.checkpoints, &f.timers, &f.stones, &f.mines})
         for (const content::Placement& p : *list)
             check(onRoute(p.at) && std::fabs(p.offset) <= f.width * 0.5f,
                   "accepted a placement off the road");
@@ -32,7 +34,7 @@ void checkLoaded(const content::LevelFile& f) {
             check(onRoute(s.from) && onRoute(s.to) && s.from < s.to, "accepted a bad span");
     for (float g : f.gates)
         check(onRoute(g + content::LevelFile::kGateBarrierAhead), "accepted a gate past the end");
-    check(onRoute(f.spawn), "accepted a spawn point off the route");
+    check(onRoute(f.spawn) && f.spawn >= 3, "accepted a spawn point off the route, or with the truck's back off it");
     check(f.finish - content::LevelFile::kFinishLead >= f.spawn &&
               onRoute(f.finish + content::LevelFile::kFinishLength * 0.5f),
           "accepted a finish zone off the route");

@@ -68,7 +68,9 @@ for t in "${targets[@]}"; do
        "exec_per_s=$(figure average_exec_per_sec "$dir/log") cov=${cov:-?} ft=${ft:-?} corpus=${corp:-?}" \
        "peak_rss_mb=$(figure peak_rss_mb "$dir/log") result=$result"
   if [ "$result" = FAILED ]; then
-    grep -E -A 40 'ERROR:|^fuzz: |SUMMARY' "$dir/log" | head -n 60 >&2 || tail -n 40 "$dir/log" >&2
+    # The whole match first, then its head: head stopping early would break grep's pipe under pipefail.
+    excerpt="$(grep -E -A 40 'ERROR:|^fuzz: |SUMMARY' "$dir/log" || true)"
+    if [ -n "$excerpt" ]; then head -n 60 <<<"$excerpt" >&2; else tail -n 40 "$dir/log" >&2; fi
     for a in "$findings/$t"/*; do
       [ "$(basename "$a")" = log ] || echo "  reproduce: (ulimit -s 1024; build/fuzz/fuzz/fuzz_$t $a)" >&2
     done

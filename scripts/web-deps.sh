@@ -23,7 +23,11 @@ bullet_flags=(-DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_EXTRAS=O
               -DBUILD_BULLET3=OFF -DBUILD_PYBULLET=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF
               -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF -DCMAKE_BUILD_TYPE=Release)
 
-emver="$(emcc --version | head -1 | sed 's/.* \([0-9][0-9.]*\) .*/\1/')"
+# The whole output first, then its first line: a reader that stops early (head -1) can break emcc's pipe,
+# and under pipefail that fails the build at random.
+emver="$(emcc --version)"
+emver="${emver%%$'\n'*}"
+emver="$(sed 's/.* \([0-9][0-9.]*\) .*/\1/' <<<"$emver")"
 key() { printf '%s %s\n' "$emver" "$*" | sha256sum | cut -c1-12; }
 
 # Source packages through a private apt list: the machine's own archive (URIs, suites, keyring), as deb-src.
@@ -45,8 +49,8 @@ fetch_source() {  # package -> prints the unpacked folder
     apt-get "${opts[@]}" update -qq >&2
     (cd "$src" && apt-get "${opts[@]}" source --download-only "$pkg" >&2)
   fi
-  local tarball
-  tarball="$(ls "$src/$pkg"_*.orig.tar.* | head -1)"
+  local tarballs=("$src/$pkg"_*.orig.tar.*) tarball
+  tarball="${tarballs[0]}"
   local dir="$src/$(basename "$tarball" | sed 's/\.orig\.tar\..*//')"
   if [ ! -d "$dir" ]; then
     mkdir -p "$dir"

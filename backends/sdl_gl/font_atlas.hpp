@@ -49,7 +49,11 @@ public:
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
 
+    // The baked atlas; empty once the renderer has uploaded it and let it go (dropImage).
     const eng::ImageData& image() const { return image_; }
+    // Frees the atlas's pixels (4 bytes a texel, megabytes) once they are on the GPU: the layouts need
+    // only the glyphs' metrics and the faces.
+    void dropImage() { image_ = eng::ImageData{}; }
     float spread() const { return static_cast<float>(spread_); }
     float bakePixels() const { return bakePixels_; }
     bool hasBold() const { return hasBold_; }

@@ -196,8 +196,6 @@ bool buildScenePrograms(Renderer::Impl& d, std::string& error) {
         f.time = loc(p, "u_time");
     }
     d.upscale.scene = loc(d.upscale.id, "u_scene");
-    d.upscale.uvScale = loc(d.upscale.id, "u_uvScale");
-    d.upscale.uvMax = loc(d.upscale.id, "u_uvMax");
     return true;
 }
 
@@ -224,6 +222,7 @@ void buildFixedBuffers(Renderer::Impl& d) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        d.fonts->dropImage();
     }
     // Fire: quads whose vertex shader animates them; each corner carries its particle's seed and phase.
     {

@@ -89,6 +89,7 @@ void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width
     const float zero[4][4] = {};
 
     d.uiRanges.clear();
+    d.uiRangeKeys.clear();
     auto build = [&](const UiCommand& cmd) {
             if (const auto* p = std::get_if<UiPanel>(&cmd)) {
                 need(kUiShape, 0);
@@ -170,7 +171,10 @@ void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width
     for (const UiCommand& cmd : commands) {
         const std::size_t start = d.uiVertices.size();
         build(cmd);
-        if (d.uiVertices.size() > start) d.uiRanges.push_back({start, d.uiVertices.size()});
+        if (d.uiVertices.size() > start) {
+            d.uiRanges.push_back({start, d.uiVertices.size()});
+            d.uiRangeKeys.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(batchKind)) << 32) | batchTexture);
+        }
     }
     need(-1, 0);
     if (d.uiBatches.empty()) return;
@@ -186,29 +190,41 @@ void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    if (d.uiCacheEnabled && bindUiCache(d, width, height)) {
+    if (d.uiCacheEnabled && ensureUiCache(d, width, height)) {
         // Only what changed since the last frame is drawn again, into the cache; the window gets the
         // cache, each pixel under the interface blended once.
-        const PixelRect dirty = uiDirtyRect(d, vp, width, height);
-        d.stats.uiPixelsRedrawn = static_cast<std::size_t>(std::max(dirty.w, 0)) * static_cast<std::size_t>(std::max(dirty.h, 0));
+        d.beginPass();
+        const std::vector<PixelRect> dirty = uiDirtyRects(d, vp, width, height);
         if (!dirty.empty()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, d.uiCache.fbo);
+            glViewport(0, 0, width, height);
+            prepareUiBatches(d, vp, width, height);
             glEnable(GL_SCISSOR_TEST);
-            glScissor(dirty.x, dirty.y, dirty.w, dirty.h);
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
-            drawUiBatches(d, vp, width, height);
+            for (const PixelRect& r : dirty) {
+                d.stats.uiPixelsRedrawn += static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
+                glScissor(r.x, r.y, r.w, r.h);
+                glClearColor(0, 0, 0, 0);
+                glClear(GL_COLOR_BUFFER_BIT);
+                drawUiBatches(d);
+            }
             glDisable(GL_SCISSOR_TEST);
         }
         rememberUi(d, width, height);
+        d.endPass(Pass::UiRedraw);
+        d.beginPass();
         compositeUi(d, vp, width, height);
+        d.endPass(Pass::UiComposite);
     } else {
-        drawUiBatches(d, vp, width, height);
+        d.beginPass();
+        prepareUiBatches(d, vp, width, height);
+        drawUiBatches(d);
+        d.endPass(Pass::UiRedraw);
     }
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
 
-void drawUiBatches(Renderer::Impl& d, const UiViewport& vp, int width, int height) {
+void prepareUiBatches(Renderer::Impl& d, const UiViewport& vp, int width, int height) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (const UiProgram& u : d.ui) {
         glUseProgram(u.id);
@@ -223,6 +239,9 @@ void drawUiBatches(Renderer::Impl& d, const UiViewport& vp, int width, int heigh
     // coverage and the coverage in alpha, which is what compositing it over the scene needs.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     uploadUiVertices(d, d.uiVertices);
+}
+
+void drawUiBatches(Renderer::Impl& d) {
     int bound = -1;
     for (const Renderer::Impl::UiBatch& batch : d.uiBatches) {
         if (batch.kind != bound) {

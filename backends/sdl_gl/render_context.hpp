@@ -8,6 +8,7 @@
 // (the 3D scene at a lower resolution), pass_ui.cpp and ui_cache.cpp, pass_screenshot.cpp (read-back, PNG).
 #include "backends/sdl_gl/gl.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -115,11 +116,12 @@ struct UiProgram {
 
 struct UpscaleProgram {
     GLuint id = 0;
-    GLint scene, uvScale, uvMax;
+    GLint scene;
 };
 
-// The offscreen target of the 3D scene at a scale below 1: as large as the window, drawn into its lower
-// left corner at the scene's size, so a change of scale needs no new storage.
+// The offscreen target of the 3D scene at a scale below 1, of the scene's size: made again when the scale
+// changes (seldom: the governor moves in sixteenths and holds), and in return cleared whole, at its own
+// size, and read by a plain stretch.
 struct SceneTarget {
     GLuint fbo = 0, colour = 0, depth = 0;
     int width = 0, height = 0;  // of the storage
@@ -166,7 +168,7 @@ struct UiCache {
     bool valid = false;  // holds the last frame's interface (false: draw all of it again)
     std::vector<UiVertex> vertices;
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    std::vector<std::uint64_t> batches;  // kind and texture of each batch, with its first vertex and count
+    std::vector<std::uint64_t> keys;  // the kind and texture of each command
 };
 
 // Keys of the misuse already reported, by kind, so each stale handle is said once.
@@ -211,6 +213,7 @@ struct Renderer::Impl {
     };
     std::vector<UiBatch> uiBatches;
     std::vector<std::pair<std::size_t, std::size_t>> uiRanges;  // each command's vertices
+    std::vector<std::uint64_t> uiRangeKeys;                     // and its kind and texture
     std::vector<detail::UiVertex> uiComposite;
     detail::UiCache uiCache;
     bool uiCacheEnabled = true;
@@ -221,6 +224,15 @@ struct Renderer::Impl {
     std::unique_ptr<FontAtlas> fonts;
     LogFn log;
     FrameStats stats;
+
+    // Pass timing (pass_profile.cpp): with it off, beginPass and endPass cost nothing.
+    bool passTiming = false;
+    GLuint passQuery = 0;
+    std::chrono::steady_clock::time_point passStart;
+    int passCalls = 0;
+    void startFrameProfile();
+    void beginPass();
+    void endPass(Pass pass);
 
     const detail::MeshSlot* meshOf(MeshHandle h) const { return meshes.get(h); }
     const detail::TextureSlot* textureOf(TextureHandle h) const { return textures.get(h); }
@@ -245,12 +257,13 @@ bool buildUiPrograms(Renderer::Impl& d, std::string& error);
 bool buildScenePrograms(Renderer::Impl& d, std::string& error);  // the 3D passes' and the upscale's
 void buildFixedBuffers(Renderer::Impl& d);
 
-// The scene target (scene_target.cpp): bound for the 3D passes at sw x sh, then stretched over the window.
+// The scene target (scene_target.cpp): bound for the 3D passes at its own size, then stretched over the
+// window.
 // An RGBA8 texture of this size with one level, clamped at its edges, sampled with `filter`: the colour of
 // an offscreen target.
 GLuint makeTargetTexture(int width, int height, GLint filter);
 bool bindSceneTarget(Renderer::Impl& d, int width, int height);
-void drawSceneToWindow(Renderer::Impl& d, int width, int height, int sw, int sh);
+void drawSceneToWindow(Renderer::Impl& d, int width, int height);
 void releaseSceneTarget(Renderer::Impl& d);
 
 // Helpers of the 3D passes (pass_opaque.cpp).
@@ -274,12 +287,17 @@ void drawSky(Renderer::Impl& d, const DrawList& list, const FrameView& v);
 void drawTransparent(Renderer::Impl& d, const DrawList& list, const FrameView& v);
 void drawFires(Renderer::Impl& d, const DrawList& list, const FrameView& v);
 void drawUi(Renderer::Impl& d, const std::vector<UiCommand>& commands, int width, int height);
-void drawUiBatches(Renderer::Impl& d, const UiViewport& vp, int width, int height);
+// The programs' uniforms set and the vertices uploaded once a frame; then the batches drawn, as often as
+// there are rectangles to draw them into.
+void prepareUiBatches(Renderer::Impl& d, const UiViewport& vp, int width, int height);
+void drawUiBatches(Renderer::Impl& d);
 void uploadUiVertices(Renderer::Impl& d, const std::vector<UiVertex>& vertices);
-// The interface's cache (ui_cache.cpp): bound for drawing, what changed since the last frame, the frame
+// The interface's cache (ui_cache.cpp): its storage, what changed since the last frame, the frame
 // remembered, and the cache blended over the window where the interface lies.
-bool bindUiCache(Renderer::Impl& d, int width, int height);
-PixelRect uiDirtyRect(const Renderer::Impl& d, const UiViewport& vp, int width, int height);
+bool ensureUiCache(Renderer::Impl& d, int width, int height);  // storage of the window's size; binds nothing
+// The window's rectangles (GL pixels) the interface changed in since the last frame, a few at most: none
+// when nothing changed, the whole window when its commands are not the last frame's.
+std::vector<PixelRect> uiDirtyRects(const Renderer::Impl& d, const UiViewport& vp, int width, int height);
 void rememberUi(Renderer::Impl& d, int width, int height);
 void compositeUi(Renderer::Impl& d, const UiViewport& vp, int width, int height);
 void releaseUiCache(Renderer::Impl& d);

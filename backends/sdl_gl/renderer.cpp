@@ -1,5 +1,6 @@
 // The renderer's set-up and the order of its passes; the passes themselves are in pass_*.cpp.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -68,6 +69,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &d.uiVao);
     glDeleteBuffers(1, &d.uiVbo);
     glDeleteProgram(d.upscale.id);
+    if (d.passQuery != 0) glDeleteQueries(1, &d.passQuery);
     releaseSceneTarget(d);
     releaseUiCache(d);
 }
@@ -139,6 +141,8 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
     Impl& d = *impl_;
     d.stats = {};
     ++d.frame;
+    const auto started = std::chrono::steady_clock::now();
+    d.startFrameProfile();
 
     bool draw3d = list.draw3d;
     if (draw3d && d.sceneSetup != Impl::SceneSetup::Done) {
@@ -150,18 +154,21 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
 
     // Terrain layers first: a baked terrain must be (re)baked into its own framebuffer before the
     // frame's drawing starts.
+    d.beginPass();
     if (draw3d)
         prepareTerrains(d, list);
     else
         d.terrainSetups.clear();
+    d.endPass(Pass::Bake);
 
     // Below scale 1 the 3D scene goes into its own target first; at 1 straight into the window.
+    d.beginPass();
     int sw = width, sh = height;
     bool scaled = draw3d && d.sceneScale < 1 && width > 0 && height > 0;
     if (scaled) {
         sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * d.sceneScale)));
         sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * d.sceneScale)));
-        scaled = bindSceneTarget(d, width, height);
+        scaled = bindSceneTarget(d, sw, sh);
     }
     if (!scaled) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -175,6 +182,7 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    d.endPass(Pass::Clear);
 
     if (draw3d) {
         const FrameView view(list.camera);
@@ -185,19 +193,38 @@ void Renderer::drawFrame(const DrawList& list, int width, int height) {
         glFrontFace(GL_CCW);
         glDisable(GL_BLEND);
 
+        d.beginPass();
         drawMeshes(d, list.opaque, view, false, Ground::Only);
+        d.endPass(Pass::Ground);
+        d.beginPass();
         drawTerrains(d, view);
+        d.endPass(Pass::Terrain);
+        d.beginPass();
         drawShadows(d, list.shadows, view);
+        d.endPass(Pass::Shadows);
         // Then everything standing on the ground, over its shadow.
+        d.beginPass();
         drawMeshes(d, list.opaque, view, false, Ground::Not);
+        d.endPass(Pass::Opaque);
+        d.beginPass();
         drawSky(d, list, view);
+        d.endPass(Pass::Sky);
+        d.beginPass();
         drawTransparent(d, list, view);
+        d.endPass(Pass::Transparent);
+        d.beginPass();
         drawFires(d, list, view);
+        d.endPass(Pass::Fires);
     }
-    if (scaled) drawSceneToWindow(d, width, height, sw, sh);
+    if (scaled) {
+        d.beginPass();
+        drawSceneToWindow(d, width, height);
+        d.endPass(Pass::Upscale);
+    }
 
     drawUi(d, list.ui, width, height);
     glBindVertexArray(0);
+    if (d.passTiming) d.stats.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
 }  // namespace sdlgl

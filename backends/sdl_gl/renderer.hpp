@@ -7,6 +7,7 @@
 // Every call needs the GL context of the window it was created for to be current, on that thread.
 // Misuse (a stale or empty handle, a mesh whose indices point past its vertices) is reported to the
 // log once and then skipped; it never crashes and never draws garbage.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +46,33 @@ struct RendererOptions {
     bool sceneProgramsLater = false;
 };
 
+// The renderer's passes in the order a frame draws them, for the profile of a frame (Renderer::setPassTiming).
+enum class Pass : std::uint8_t {
+    Bake,         // terrain layers baked into one texture (a terrain's first frame)
+    Clear,        // the scene's (or the window's) colour and depth
+    Ground,       // roads and the other meshes that lie on the ground
+    Terrain,
+    Shadows,      // blob shadows
+    Opaque,       // everything standing on the ground, front to back
+    Sky,
+    Transparent,
+    Fires,
+    Upscale,      // the scene's target stretched over the window (scale below 1)
+    UiRedraw,     // the interface drawn into its cache where it changed (or straight, without a cache)
+    UiComposite,  // the cache blended over the window
+    Count
+};
+constexpr int kPassCount = static_cast<int>(Pass::Count);
+const char* passName(Pass pass);
+
+// One pass's cost in a frame: wall time from a finished pipeline to a finished pipeline, the fragments that
+// passed the depth test (written; not counted on OpenGL ES, which has no such query) and its draw calls.
+struct PassCost {
+    double ms = 0;
+    std::uint64_t samples = 0;
+    int drawCalls = 0;
+};
+
 struct FrameStats {
     int drawCalls = 0;
     std::size_t triangles = 0;
@@ -54,6 +82,11 @@ struct FrameStats {
     std::size_t scenePixels = 0;  // of the 3D scene's target (the window's at scale 1; 0 with no 3D scene)
     std::size_t uiLayerPixels = 0;  // the interface's quads, each layer counted: what drawing it straight would shade
     std::size_t uiPixelsRedrawn = 0;  // of the interface's cache: only where something changed since the last frame
+    // Filled only with pass timing on; the fragments only on frames with samplesCounted (their times are
+    // not like the others').
+    std::array<PassCost, kPassCount> passes{};
+    bool samplesCounted = false;
+    double drawMs = 0;  // the whole of drawFrame, finished
 };
 
 class Renderer {
@@ -98,6 +131,9 @@ public:
     void setSceneScale(float scale);
     float sceneScale() const;
     const FrameStats& lastFrame() const;
+    // A profiling mode: the pipeline is finished before and after every pass, so each pass's time is its
+    // own (FrameStats::passes). It stalls the renderer's overlap of passes: frames are slower with it on.
+    void setPassTiming(bool on);
 
     // The pixels of the framebuffer just drawn (call before swapping), top row first, alpha 255.
     eng::ImageData readPixels(int width, int height) const;

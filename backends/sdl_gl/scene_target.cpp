@@ -1,6 +1,6 @@
-// The 3D scene at a lower resolution: drawn into an offscreen target, then stretched over the window by
-// one triangle before the UI is drawn at the window's own resolution. A shader rather than a framebuffer
-// blit, because a blit into a multisampled window is an error in OpenGL ES and WebGL.
+// The 3D scene at a lower resolution: drawn into an offscreen target of its own size, then stretched over
+// the window by one quad before the UI is drawn at the window's own resolution. A shader rather than a
+// framebuffer blit, because a blit into a multisampled window is an error in OpenGL ES and WebGL.
 #include <algorithm>
 
 #include "backends/sdl_gl/render_context.hpp"
@@ -55,7 +55,7 @@ bool bindSceneTarget(Renderer::Impl& d, int width, int height) {
     return true;
 }
 
-void drawSceneToWindow(Renderer::Impl& d, int width, int height, int sw, int sh) {
+void drawSceneToWindow(Renderer::Impl& d, int width, int height) {
     const SceneTarget& t = d.sceneTarget;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -67,11 +67,8 @@ void drawSceneToWindow(Renderer::Impl& d, int width, int height, int sw, int sh)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.colour);
     glUniform1i(d.upscale.scene, 0);
-    const auto tw = static_cast<float>(t.width), th = static_cast<float>(t.height);
-    glUniform2f(d.upscale.uvScale, static_cast<float>(sw) / tw, static_cast<float>(sh) / th);
-    glUniform2f(d.upscale.uvMax, (static_cast<float>(sw) - 0.5f) / tw, (static_cast<float>(sh) - 0.5f) / th);
-    glBindVertexArray(d.quadVao);  // any vertex array: the triangle's corners come from gl_VertexID
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(d.quadVao);  // the unit quad's corners, as a strip
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++d.stats.drawCalls;
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);

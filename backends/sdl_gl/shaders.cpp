@@ -453,15 +453,16 @@ void main() {
 }
 )";
 
-// The 3D scene, drawn at a lower resolution into its own target, stretched over the window: one
-// triangle that covers it all, positions made from the vertex number (no vertex buffer).
+// The 3D scene, drawn at a lower resolution into a target of exactly its size, stretched over the window
+// by one quad: the plainest textured rectangle there is, which a software renderer draws on its fast path
+// for rectangles (a full-window pass costs it as much as a quarter of the scene otherwise). The target is
+// clamped at its edges, so nothing from outside the scene bleeds in.
 const char* const kUpscaleVertex = R"(
-uniform vec2 u_uvScale;  // the part of the target the scene was drawn into
+layout(location = 0) in vec2 a_corner;  // -1..1
 out vec2 v_uv;
 void main() {
-    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-    v_uv = (p * 0.5 + 0.5) * u_uvScale;
-    gl_Position = vec4(p, 0.0, 1.0);
+    v_uv = a_corner * 0.5 + 0.5;
+    gl_Position = vec4(a_corner, 0.0, 1.0);
 }
 )";
 
@@ -469,9 +470,8 @@ const char* const kUpscaleFragment = R"(
 in vec2 v_uv;
 layout(location = 0) out vec4 o_colour;
 uniform sampler2D u_scene;
-uniform vec2 u_uvMax;  // the centre of the scene's last texel: nothing from outside it bleeds in
 void main() {
-    o_colour = vec4(texture(u_scene, min(v_uv, u_uvMax)).rgb, 1.0);
+    o_colour = texture(u_scene, v_uv);
 }
 )";
 

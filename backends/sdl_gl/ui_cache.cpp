@@ -1,8 +1,9 @@
 // The interface's cache. Most frames the interface is what it was (a HUD whose countdown changes once a
 // second, a menu), and drawing it again costs a software renderer more than the whole 3D scene: every
 // panel, button face, text shadow and glyph blended in turn. So it is drawn into a texture of the
-// window's size, only where a command changed since the last frame (scissored), and that texture is
-// blended over the window once, on the tiles the interface covers.
+// window's size, only where a command changed since the last frame (a few scissored rectangles, each
+// command compared with its own last vertices), and that texture is blended over the window once, on the
+// tiles the interface covers. A frame where nothing changed does not touch the cache's framebuffer at all.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,11 +46,56 @@ PixelRect toPixels(const Box& b, int width, int height) {
     return {x0, height - y1, x1 - x0, y1 - y0};
 }
 
-void batchKeys(const Renderer::Impl& d, std::vector<std::uint64_t>& out) {
-    out.clear();
-    for (const Renderer::Impl::UiBatch& b : d.uiBatches) {
-        out.push_back((static_cast<std::uint64_t>(b.kind) << 32) | b.texture);
-        out.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(b.first)) << 32) | static_cast<std::uint32_t>(b.count));
+// Window pixels, y down: do two boxes overlap or nearly touch? Then they are drawn as one.
+bool near(const Box& a, const Box& b) {
+    constexpr float kGap = 8;
+    return a.x0 <= b.x1 + kGap && b.x0 <= a.x1 + kGap && a.y0 <= b.y1 + kGap && b.y0 <= a.y1 + kGap;
+}
+
+float area(const Box& b) { return b.empty() ? 0 : (b.x1 - b.x0) * (b.y1 - b.y0); }
+
+Box unionOf(Box a, const Box& b) {
+    a.add(b);
+    return a;
+}
+
+// Few rectangles, each drawn into on its own: boxes that overlap are joined, and while there are more
+// than kMaxRects the pair whose join adds the least area is joined. A HUD whose speed and distance change
+// every frame, at two corners of the window, is two small rectangles, not the whole window between them.
+constexpr std::size_t kMaxRects = 4;
+constexpr std::size_t kMaxBoxes = 64;  // past this, one box round them all
+
+void joinBoxes(std::vector<Box>& boxes) {
+    if (boxes.size() > kMaxBoxes) {
+        Box all;
+        for (const Box& b : boxes) all.add(b);
+        boxes.assign(1, all);
+        return;
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < boxes.size() && !joined; ++i)
+            for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j)
+                if (near(boxes[i], boxes[j])) {
+                    boxes[i].add(boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+    }
+    while (boxes.size() > kMaxRects) {
+        std::size_t bi = 0, bj = 1;
+        float best = 1e30f;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const float added = area(unionOf(boxes[i], boxes[j])) - area(boxes[i]) - area(boxes[j]);
+                if (added < best) {
+                    best = added;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        boxes[bi].add(boxes[bj]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bj));
     }
 }
 
@@ -62,7 +108,7 @@ void releaseUiCache(Renderer::Impl& d) {
     c = {};
 }
 
-bool bindUiCache(Renderer::Impl& d, int width, int height) {
+bool ensureUiCache(Renderer::Impl& d, int width, int height) {
     UiCache& c = d.uiCache;
     if (c.fbo == 0 || c.width != width || c.height != height) {
         releaseUiCache(d);
@@ -71,8 +117,9 @@ bool bindUiCache(Renderer::Impl& d, int width, int height) {
         glGenFramebuffers(1, &c.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c.colour, 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
             releaseUiCache(d);
             d.uiCacheEnabled = false;
             d.report("cannot keep the interface in a texture; drawing it every frame");
@@ -81,35 +128,40 @@ bool bindUiCache(Renderer::Impl& d, int width, int height) {
         c.width = width;
         c.height = height;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
-    glViewport(0, 0, width, height);
     return true;
 }
 
-PixelRect uiDirtyRect(const Renderer::Impl& d, const UiViewport& vp, int width, int height) {
+std::vector<PixelRect> uiDirtyRects(const Renderer::Impl& d, const UiViewport& vp, int width, int height) {
     const UiCache& c = d.uiCache;
-    const PixelRect all{0, 0, width, height};
-    if (!c.valid || c.ranges.size() != d.uiRanges.size()) return all;
-    std::vector<std::uint64_t> keys;
-    batchKeys(d, keys);
-    if (keys != c.batches) return all;  // another kind, texture or number of vertices somewhere
-    Box dirty;
+    const std::vector<PixelRect> all{{0, 0, width, height}};
+    // Another number of commands: which is which cannot be told.
+    if (!c.valid || c.ranges.size() != d.uiRanges.size() || c.keys != d.uiRangeKeys) return all;
+    std::vector<Box> boxes;
     for (std::size_t i = 0; i < d.uiRanges.size(); ++i) {
         const auto now = d.uiRanges[i], then = c.ranges[i];
-        if (now != then) return all;
-        const std::size_t bytes = (now.second - now.first) * sizeof(UiVertex);
-        if (std::memcmp(&d.uiVertices[now.first], &c.vertices[then.first], bytes) == 0) continue;
-        dirty.add(boxOf(c.vertices, then, vp));  // where it was
-        dirty.add(boxOf(d.uiVertices, now, vp));  // and where it is
+        // A command of the same kind and texture whose vertices are the same draws the same pixels, at
+        // whatever place in the stream its vertices now are.
+        if (now.second - now.first == then.second - then.first &&
+            std::memcmp(&d.uiVertices[now.first], &c.vertices[then.first], (now.second - now.first) * sizeof(UiVertex)) == 0)
+            continue;
+        boxes.push_back(boxOf(c.vertices, then, vp));   // where it was
+        boxes.push_back(boxOf(d.uiVertices, now, vp));  // and where it is
     }
-    return toPixels(dirty, width, height);
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.empty(); }), boxes.end());
+    joinBoxes(boxes);
+    std::vector<PixelRect> rects;
+    for (const Box& b : boxes) {
+        const PixelRect r = toPixels(b, width, height);
+        if (!r.empty()) rects.push_back(r);
+    }
+    return rects;
 }
 
 void rememberUi(Renderer::Impl& d, int width, int height) {
     UiCache& c = d.uiCache;
     c.vertices = d.uiVertices;
     c.ranges = d.uiRanges;
-    batchKeys(d, c.batches);
+    c.keys = d.uiRangeKeys;
     c.valid = c.width == width && c.height == height;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace sdlgl {
 
@@ -41,7 +42,47 @@ std::string glString(GLenum name) {
     return s ? reinterpret_cast<const char*>(s) : "?";
 }
 
+// SDL's drivers that draw without any display; it takes them when no display answers.
+bool drawsNowhere(const char* driver) {
+    const std::string d = driver ? driver : "";
+    return d == "offscreen" || d == "dummy" || d == "evdev";
+}
+
+bool driverAsked(const WindowOptions& o) {
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    return !o.videoDriver.empty() || (env != nullptr && *env != '\0');
+}
+
+// What the player's display is, as the environment names it.
+std::string displayProblem() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX = x != nullptr && *x != '\0', hasWayland = wl != nullptr && *wl != '\0';
+    if (!hasX && !hasWayland) return "no display: DISPLAY is not set";
+    std::string s;
+    if (hasX) s = std::string("the X display '") + x + "' refuses the connection";
+    if (hasWayland) s += std::string(hasX ? ", and the" : "the") + " Wayland display '" + wl + "' too";
+    return s;
+}
+
 }  // namespace
+
+std::string noDisplayReason() {
+    if (driverAsked(WindowOptions{})) return {};
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX = x != nullptr && *x != '\0', hasWayland = wl != nullptr && *wl != '\0';
+    // Neither named: there is no desktop to open on (a console's KMS display is asked for by name). Without
+    // a Wayland display only X is tried, so a failed Wayland probe adds no line of its own to the message.
+    if (!hasX && !hasWayland) return displayProblem();
+    if (!hasWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!hasWayland) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!up) return displayProblem();
+    const bool nowhere = drawsNowhere(SDL_GetCurrentVideoDriver());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nowhere ? displayProblem() : std::string();
+}
 
 void fitToDisplay(int& w, int& h, int maxW, int maxH) {
     if (w <= 0 || h <= 0 || maxW <= 0 || maxH <= 0) return;
@@ -61,8 +102,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
         error = std::string("no video") + (o.videoDriver.empty() ? "" : " with the " + o.videoDriver + " driver") + ": " + SDL_GetError();
         return nullptr;
     }
-    std::unique_ptr<Window> w(new Window());
     const char* driver = SDL_GetCurrentVideoDriver();
+    if (o.needsDisplay && drawsNowhere(driver) && !driverAsked(o)) {
+        error = displayProblem();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
     w->driver_ = driver ? driver : "?";
     // The display a centred window opens on is the first one.
     SDL_Rect usable{};

@@ -26,7 +26,16 @@ struct WindowOptions {
     // SDL's video driver ("offscreen" draws through EGL without any display, "x11", ...); empty: SDL's
     // own choice (or the SDL_VIDEODRIVER environment variable).
     std::string videoDriver;
+    // A window for the player to see: when no display answers, SDL falls back to a driver that draws
+    // nowhere ("offscreen", "dummy"); that is refused here unless it was asked for (here or in
+    // SDL_VIDEODRIVER), so a game nobody can see does not run on.
+    bool needsDisplay = false;
 };
+
+// Why a window for the player cannot be shown here ("no display: DISPLAY is not set", "the X display
+// ':5' refuses the connection"), or empty when there is a display or SDL_VIDEODRIVER names a driver.
+// Opens and closes SDL's video subsystem; quick.
+std::string noDisplayReason();
 
 // The largest size of the shape w x h that is no larger than w x h and fits inside maxW x maxH (the
 // display's usable bounds; 0 or less: unknown, nothing to fit). Never smaller than 160 x 90-ish, so a

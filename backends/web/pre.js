@@ -45,11 +45,40 @@ Module.postRun.push(function () {
   if (Module.hrLiveStack) stackRestore(Module.hrLiveStack);
 });
 
+// The game's files kept by the page's service worker (sw.js), so it starts with no network after one
+// visit. A newer build's worker installs beside the running one and takes over only once this page has all
+// its files (the first frame): the next start is the new build, and no page ever mixes two builds' files.
+// A worker needs a secure page (https, or 127.0.0.1 and localhost).
+Module.hrOffline = (function () {
+  var registration = null, loaded = false;
+  var takeOver = function () {
+    if (loaded && registration && registration.waiting) registration.waiting.postMessage("take-over");
+  };
+  var watch = function (worker) {
+    if (!worker) return;
+    worker.addEventListener("statechange", function () {
+      if (worker.state === "installed") takeOver();
+    });
+  };
+  if (typeof navigator !== "undefined" && "serviceWorker" in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register("sw.js").then(function (r) {
+      registration = r;
+      watch(r.installing);
+      r.addEventListener("updatefound", function () { watch(r.installing); });
+      takeOver();
+    }).catch(function (err) {
+      console.warn("haulroad: the game cannot be kept for play without a network: " + err);
+    });
+  }
+  return { loaded: function () { loaded = true; takeOver(); } };
+})();
+
 // Called by the program once its first frame is drawn (browser.cpp).
 Module.hrFirstFrame = function () {
   Module.hrFirstFrameMs = performance.now();
   var l = document.getElementById("loading");
   if (l) l.remove();
+  Module.hrOffline.loaded();
 };
 
 (function () {

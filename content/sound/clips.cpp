@@ -21,6 +21,7 @@ std::string_view clipName(Clip clip) {
         case Clip::GateOpen: return "gate";
         case Clip::Ambient: return "ambient";
         case Clip::EngineHum: return "engine";
+        case Clip::EdgeRumble: return "rumble";
         case Clip::Count: break;
     }
     return "";
@@ -40,6 +41,7 @@ Pcm synthesize(Clip clip) {
         case Clip::GateOpen: return recipes::gateOpen();
         case Clip::Ambient: return recipes::ambient();
         case Clip::EngineHum: return recipes::engineHum();
+        case Clip::EdgeRumble: return recipes::edgeRumble();
         case Clip::Count: break;
     }
     return {};

@@ -26,13 +26,14 @@ enum class Clip : std::uint8_t {
     GateOpen,        // a gate's motor lifting the barrier, and the stop at the top
     Ambient,         // the level's wind and birds, a stereo loop
     EngineHum,       // the truck's engine at idle, a loop: pitch it up with speed (see engine_tone.hpp)
+    EdgeRumble,      // the wheels drumming on the road's edge, a loop
     Count
 };
 
 inline constexpr std::size_t kClipCount = static_cast<std::size_t>(Clip::Count);
 
 // A short lower-case name: "click", "coin", "checkpoint", "timer", "typewriter-key", "typewriter",
-// "fail", "success", "fire", "gate", "ambient", "engine".
+// "fail", "success", "fire", "gate", "ambient", "engine", "rumble".
 std::string_view clipName(Clip clip);
 
 // Renders one clip. Deterministic: the same samples on every call.

@@ -1,4 +1,5 @@
-// The two loops: the level's ambient wind and birds, and the truck's engine hum.
+// The loops: the level's ambient wind and birds, the truck's engine hum, and the rumble of its wheels on
+// the road's edge.
 //
 // Both repeat exactly. Everything in them is periodic over the loop: slow modulations run a whole
 // number of cycles, the hum's partials a whole number of periods, events near the end are folded onto
@@ -200,6 +201,35 @@ Pcm engineHum() {
     }
     removeDc(b);
     Pcm pcm = toPcm(b, 0.35);
+    pcm.loop = true;
+    return pcm;
+}
+
+Pcm edgeRumble() {
+    // Tyres drumming over a rumble strip: twenty thumps a second, each a low knock on 48, 96 and 150 Hz
+    // (whole numbers of cycles in the one-second loop) with a rasp of gravel, over well before the next.
+    constexpr double kLoop = 1.0, kSlot = 0.05;
+    const std::size_t frames = framesFor(kLoop);
+    Noise noise(0xED6E);
+    Buffer grit(frames);
+    Biquad lp = Biquad::lowpass(700.0, 0.7);
+    const RingWalk ring(frames);
+    for (std::size_t n = 0; n < ring.steps(); ++n) {
+        const std::size_t i = ring.frame(n);
+        const float v = lp.process(noise.bipolar());
+        if (ring.keep(n)) grit[i] = v;
+    }
+    Buffer b(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kSampleRate;
+        const double slot = std::fmod(t, kSlot);
+        const double env = std::min(slot / 0.003, 1.0) * std::exp(-slot / 0.011);
+        const double knock = std::sin(2 * kPi * 48 * t) + 0.6 * std::sin(2 * kPi * 96 * t + 1.0) +
+                             0.3 * std::sin(2 * kPi * 150 * t + 2.0);
+        b[i] = static_cast<float>(env * (knock + 1.2 * grit[i]));
+    }
+    removeDc(b);
+    Pcm pcm = toPcm(b, 0.5);
     pcm.loop = true;
     return pcm;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // One function per clip; clips.cpp dispatches to them. Grouped by file: ui_sounds.cpp (click,
 // typewriter), pickup_sounds.cpp (coin, checkpoint, timer), jingles.cpp (fail, success),
-// event_sounds.cpp (fire, gate), loops.cpp (ambient, engine).
+// event_sounds.cpp (fire, gate), loops.cpp (ambient, engine, rumble).
 #include "content/sound/pcm.hpp"
 
 namespace sound::recipes {
@@ -18,5 +18,6 @@ Pcm fireBurst();
 Pcm gateOpen();
 Pcm ambient();
 Pcm engineHum();
+Pcm edgeRumble();
 
 }  // namespace sound::recipes

@@ -46,6 +46,11 @@ public:
     int laneKey() const { return lane_; }
     void setLaneKey(int dir) { lane_ = dir; }
 
+    // How hard the game asks a gamepad to rumble, 0..1, held until changed; the window plays it on the
+    // pads that have motors (a warning the player feels).
+    float rumble() const { return rumble_; }
+    void setRumble(float strength) { rumble_ = strength > 0 ? (strength < 1 ? strength : 1.0f) : 0.0f; }
+
     // Forgets this frame's key and lane presses (something took them before the game saw them).
     void clearFramePresses() {
         anyDown_ = false;
@@ -64,6 +69,7 @@ private:
     DriveKeys keys_{};
     DriveInput pad_{};
     int lane_ = 0;
+    float rumble_ = 0;
 };
 
 InputSystem& input();

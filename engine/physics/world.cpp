@@ -100,8 +100,17 @@ struct World::Impl {
         btTransform frameInverse = btTransform::getIdentity();  // body frame from the Bullet object's
     };
 
+    // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms up front, about
+    // 4 MiB; a level uses a few dozen at once, and past the pools Bullet allocates each one as it needs it.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     WorldSettings settings;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <mutex>
+#include <tuple>
+#include <utility>
 
 #include "engine/physics/physics.hpp"
 #include "engine/render/mesh_data.hpp"
@@ -36,6 +40,12 @@ void addQuad(eng::MeshData& m, std::uint32_t a, std::uint32_t b, std::uint32_t c
     m.indices.insert(m.indices.end(), {a, b, c, b, d, c});
 }
 
+// surfaceAt for a frame already found at the distance, with its lift: the same sums in the same order,
+// so the same point to the last bit, without finding the frame again.
+eng::Vec3 surfaceFrom(const Frame& f, float lift, float offset) {
+    return (f.position + f.left * offset) + eng::Vec3{0, lift, 0};
+}
+
 // A flat quad lying on the surface between two distances at an offset, for a painted line.
 void addLine(eng::MeshData& m, const Route& route, const RoadDesign& design, float d0, float d1, float offset,
              float halfWidth, eng::Rgba8 colour = {255, 255, 255, 255}) {
@@ -44,8 +54,10 @@ void addLine(eng::MeshData& m, const Route& route, const RoadDesign& design, flo
     for (int i = 0; i <= static_cast<int>(steps); ++i) {
         const float d = d0 + (d1 - d0) * static_cast<float>(i) / steps;
         const eng::Vec3 up{0, 0.02f, 0};
-        addVertex(m, surfaceAt(route, design, d, offset + halfWidth) + up, {0, 1, 0}, {0, 0});
-        addVertex(m, surfaceAt(route, design, d, offset - halfWidth) + up, {0, 1, 0}, {1, 0});
+        const Frame f = route.at(d);
+        const float lift = liftAt(design, d);
+        addVertex(m, surfaceFrom(f, lift, offset + halfWidth) + up, {0, 1, 0}, {0, 0});
+        addVertex(m, surfaceFrom(f, lift, offset - halfWidth) + up, {0, 1, 0}, {1, 0});
         m.vertices[m.vertices.size() - 1].colour = colour;
         m.vertices[m.vertices.size() - 2].colour = colour;
     }
@@ -56,6 +68,105 @@ void addLine(eng::MeshData& m, const Route& route, const RoadDesign& design, flo
 eng::MeshPtr meshOf(const std::string& name, eng::MeshData&& data) {
     data.recomputeBounds();
     return std::make_shared<eng::Mesh>(name, std::make_shared<const eng::MeshData>(std::move(data)));
+}
+
+// The ground volumes along both sides of a road: where each lies, how it is turned, its size.
+struct GroundPiece {
+    eng::Vec3 centre;
+    eng::Quat rotation;
+    eng::Vec3 size;
+};
+
+std::vector<GroundPiece> layGroundPieces(const Route& route, const RoadDesign& design) {
+    std::vector<GroundPiece> pieces;
+    const float length = route.length();
+    const float half = design.width * 0.5f;
+    auto gap = [&](float d, int side) {
+        if (within(design.bridges, d)) return true;
+        return std::any_of(design.noGround.begin(), design.noGround.end(), [&](const SideGap& g) {
+            return d >= g.from && d <= g.to && (g.side == 0 || g.side == side);
+        });
+    };
+    // Pieces are shorter where the road bends, and each is laid straight along the chord of its own edge
+    // with its inner face put past every point of that edge beside it: a straight box on a bend would
+    // otherwise reach onto the inside of the curve by about L^2 / 8R.
+    const float bendTolerance = 0.08f;  // m: the widest gap a piece's straight face leaves to a curving edge
+    std::vector<float> cuts{0};
+    while (cuts.back() < length) {
+        const float a = cuts.back();
+        float k = 0;
+        for (float d = a; d <= std::min(length, a + design.groundPiece); d += 1.0f)
+            k = std::max(k, std::fabs(route.curvature(d, 4)));
+        float piece = design.groundPiece;
+        if (k > 1e-5f) piece = std::clamp(std::sqrt(8 * bendTolerance / k), 3.0f, design.groundPiece);
+        // No sliver at the end: the last piece takes what is left.
+        cuts.push_back(length - (a + piece) < piece * 0.5f ? length : a + piece);
+    }
+    const float overlap = 0.3f;  // each way, so neighbouring pieces leave no gap between them
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const float a = cuts[i], b = cuts[i + 1], mid = (a + b) * 0.5f;
+        for (int side : {1, -1}) {
+            if (gap(mid, side)) continue;
+            const float edge = static_cast<float>(side) * half;
+            eng::Vec3 ea = surfaceAt(route, design, a, edge), eb = surfaceAt(route, design, b, edge);
+            eng::Vec3 along = eb - ea;
+            along.y = 0;
+            if (along.length() < 1e-3f) along = route.at(mid).tangent;
+            along = along.normalized();
+            const eng::Vec3 centre0 = (ea + eb) * 0.5f;
+            // Outward: away from the road, horizontal.
+            eng::Vec3 out{along.z, 0, -along.x};
+            if (out.dot(route.at(mid).left) * static_cast<float>(side) < 0) out = -out;
+            const float halfLength = (b - a) * 0.5f + overlap;
+            // How far out the edge reaches beside this piece, bends and the stretches past its ends included.
+            float reach = 0;
+            for (float d = a - 8; d <= b + 8; d += 0.25f) {
+                if (d < 0 || d > length) continue;
+                const eng::Vec3 q = surfaceAt(route, design, d, edge) - centre0;
+                if (std::fabs(q.x * along.x + q.z * along.z) > halfLength + 0.5f) continue;
+                reach = std::max(reach, q.x * out.x + q.z * out.z);
+            }
+            const eng::Vec3 centre = centre0 + out * (reach + design.groundMargin + design.groundWidth * 0.5f);
+            pieces.push_back({centre + eng::Vec3{0, 1.2f, 0}, headingOf(along), {design.groundWidth, 3.0f, 2 * halfLength}});
+        }
+    }
+    return pieces;
+}
+
+// Laying the pieces samples the edge hundreds of times a metre of road, and a level's road is the same
+// at every restart: each layout is kept for the run, found again by what it was laid from.
+struct GroundKey {
+    std::vector<eng::Vec3> points;
+    std::size_t samples = 0;
+    float length = 0, width = 0, groundPiece = 0, groundWidth = 0, groundMargin = 0, bridgeHeight = 0, rampLength = 0;
+    std::vector<std::pair<float, float>> bridges;
+    std::vector<std::tuple<float, float, int>> noGround;
+    bool operator==(const GroundKey& o) const {
+        auto same = [](const eng::Vec3& a, const eng::Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+        return samples == o.samples && length == o.length && width == o.width && groundPiece == o.groundPiece &&
+               groundWidth == o.groundWidth && groundMargin == o.groundMargin && bridgeHeight == o.bridgeHeight &&
+               rampLength == o.rampLength && bridges == o.bridges && noGround == o.noGround &&
+               std::equal(points.begin(), points.end(), o.points.begin(), o.points.end(), same);
+    }
+};
+
+const std::vector<GroundPiece>& groundPiecesOf(const Route& route, const RoadDesign& design) {
+    GroundKey key{route.controlPoints(), route.samples().size(), route.length(), design.width, design.groundPiece,
+                  design.groundWidth, design.groundMargin, design.bridgeHeight, design.rampLength, {}, {}};
+    for (const Stretch& b : design.bridges) key.bridges.emplace_back(b.from, b.to);
+    for (const SideGap& g : design.noGround) key.noGround.emplace_back(g.from, g.to, g.side);
+    static std::mutex mutex;
+    static std::list<std::pair<GroundKey, std::vector<GroundPiece>>> kept;  // the latest first
+    constexpr std::size_t kKept = 32;  // ten levels and the free drive's road, with room for tests' roads
+    std::lock_guard lock(mutex);
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->first == key) {
+            kept.splice(kept.begin(), kept, it);
+            return kept.front().second;
+        }
+    kept.emplace_front(std::move(key), layGroundPieces(route, design));
+    if (kept.size() > kKept) kept.pop_back();
+    return kept.front().second;
 }
 
 }  // namespace
@@ -90,7 +201,8 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
         for (int i = 0; i <= steps; ++i) {
             const float d = d0 + (d1 - d0) * static_cast<float>(i) / static_cast<float>(steps);
             const Frame f = route.at(d);
-            const eng::Vec3 l = surfaceAt(route, design, d, half), r = surfaceAt(route, design, d, -half);
+            const float lift = liftAt(design, d);
+            const eng::Vec3 l = surfaceFrom(f, lift, half), r = surfaceFrom(f, lift, -half);
             // The slope along the road tilts the normal; across it the road is level.
             const eng::Vec3 ahead = surfaceAt(route, design, d + 0.5f, 0) - surfaceAt(route, design, d - 0.5f, 0);
             const eng::Vec3 n = ahead.normalized().cross(f.left).normalized();
@@ -100,7 +212,7 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
             vertices->push_back(l);
             vertices->push_back(r);
             // Sides: down to below the ground, a bridge's deck only half a metre deep.
-            const float depth = within(design.bridges, d) ? 0.5f : liftAt(design, d) + 0.6f;
+            const float depth = within(design.bridges, d) ? 0.5f : lift + 0.6f;
             const eng::Vec3 down{0, -depth, 0};
             addVertex(structure, l, f.left, {0, v});
             addVertex(structure, l + down, f.left, {0.2f, v});
@@ -174,12 +286,6 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
 
     // Ground volumes along both sides, and across both ends.
     auto& groundRoot = scene.create("Ground", &parent);
-    auto gap = [&](float d, int side) {
-        if (within(design.bridges, d)) return true;
-        return std::any_of(design.noGround.begin(), design.noGround.end(), [&](const SideGap& g) {
-            return d >= g.from && d <= g.to && (g.side == 0 || g.side == side);
-        });
-    };
     auto volume = [&](const eng::Vec3& at, const eng::Quat& q, const eng::Vec3& size) {
         auto& g = scene.create("ground", &groundRoot);
         g.setTag(design.groundTag);
@@ -189,49 +295,7 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
         box.size = size;
         out.ground.push_back(&g);
     };
-    // Pieces are shorter where the road bends, and each is laid straight along the chord of its own edge
-    // with its inner face put past every point of that edge beside it: a straight box on a bend would
-    // otherwise reach onto the inside of the curve by about L^2 / 8R.
-    const float bendTolerance = 0.08f;  // m: the widest gap a piece's straight face leaves to a curving edge
-    std::vector<float> cuts{0};
-    while (cuts.back() < length) {
-        const float a = cuts.back();
-        float k = 0;
-        for (float d = a; d <= std::min(length, a + design.groundPiece); d += 1.0f)
-            k = std::max(k, std::fabs(route.curvature(d, 4)));
-        float piece = design.groundPiece;
-        if (k > 1e-5f) piece = std::clamp(std::sqrt(8 * bendTolerance / k), 3.0f, design.groundPiece);
-        // No sliver at the end: the last piece takes what is left.
-        cuts.push_back(length - (a + piece) < piece * 0.5f ? length : a + piece);
-    }
-    const float overlap = 0.3f;  // each way, so neighbouring pieces leave no gap between them
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-        const float a = cuts[i], b = cuts[i + 1], mid = (a + b) * 0.5f;
-        for (int side : {1, -1}) {
-            if (gap(mid, side)) continue;
-            const float edge = static_cast<float>(side) * half;
-            eng::Vec3 ea = surfaceAt(route, design, a, edge), eb = surfaceAt(route, design, b, edge);
-            eng::Vec3 along = eb - ea;
-            along.y = 0;
-            if (along.length() < 1e-3f) along = route.at(mid).tangent;
-            along = along.normalized();
-            const eng::Vec3 centre0 = (ea + eb) * 0.5f;
-            // Outward: away from the road, horizontal.
-            eng::Vec3 out{along.z, 0, -along.x};
-            if (out.dot(route.at(mid).left) * static_cast<float>(side) < 0) out = -out;
-            const float halfLength = (b - a) * 0.5f + overlap;
-            // How far out the edge reaches beside this piece, bends and the stretches past its ends included.
-            float reach = 0;
-            for (float d = a - 8; d <= b + 8; d += 0.25f) {
-                if (d < 0 || d > length) continue;
-                const eng::Vec3 q = surfaceAt(route, design, d, edge) - centre0;
-                if (std::fabs(q.x * along.x + q.z * along.z) > halfLength + 0.5f) continue;
-                reach = std::max(reach, q.x * out.x + q.z * out.z);
-            }
-            const eng::Vec3 centre = centre0 + out * (reach + design.groundMargin + design.groundWidth * 0.5f);
-            volume(centre + eng::Vec3{0, 1.2f, 0}, headingOf(along), {design.groundWidth, 3.0f, 2 * halfLength});
-        }
-    }
+    for (const GroundPiece& g : groundPiecesOf(route, design)) volume(g.centre, g.rotation, g.size);
     for (float d : {0.0f, length}) {
         const Frame f = route.at(d);
         const float beyond = d == 0 ? -(design.groundWidth * 0.5f + 1.0f) : design.groundWidth * 0.5f + 1.0f;

@@ -12,11 +12,14 @@ float finiteOr0(float v) {
     return std::isfinite(v) ? v : 0.0f;
 }
 
-// A digital left/right pair as a steering value that ramps while held and straightens faster when let go.
-float ramp(float current, bool left, bool right, float steerRate, float returnRate, float dt) {
+// A digital left/right pair as a steering value: a fresh press takes a small share at once (a tap is felt
+// straight away), then it ramps while held, and it straightens faster when let go.
+float ramp(float current, bool left, bool right, float start, float steerRate, float returnRate, float dt) {
     const float target = static_cast<float>(right) - static_cast<float>(left);
-    const bool straightening = target == 0 || target * current < 0;
-    return approach(current, target, (straightening ? returnRate : steerRate) * dt);
+    // Straightening stops in the middle: turning the other way starts afresh from there.
+    if (target == 0 || target * current < 0) return approach(current, 0, returnRate * dt);
+    if (std::fabs(current) < start && dt > 0) current = target * start;
+    return approach(current, target, steerRate * dt);
 }
 
 }  // namespace
@@ -39,10 +42,11 @@ DriveInput InputMapper::update(const PlayerControls& c, SteeringScheme scheme, f
     else
         wheelAngle_ = approach(wheelAngle_, 0, t.wheelReturnPerSecond * dt);
 
-    buttonSteer_ = scheme == SteeringScheme::Touch ? ramp(buttonSteer_, c.leftButton, c.rightButton,
+    buttonSteer_ = scheme == SteeringScheme::Touch ? ramp(buttonSteer_, c.leftButton, c.rightButton, t.buttonSteerStart,
                                                           t.buttonSteerPerSecond, t.buttonReturnPerSecond, dt)
                                                    : approach(buttonSteer_, 0, t.buttonReturnPerSecond * dt);
-    keySteer_ = ramp(keySteer_, c.keyLeft, c.keyRight, t.buttonSteerPerSecond, t.buttonReturnPerSecond, dt);
+    keySteer_ = ramp(keySteer_, c.keyLeft, c.keyRight, t.buttonSteerStart, t.buttonSteerPerSecond,
+                     t.buttonReturnPerSecond, dt);
 
     float steer = keySteer_;
     switch (scheme) {

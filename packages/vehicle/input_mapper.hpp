@@ -44,15 +44,18 @@ struct MapperTuning {
     float wheelReturnPerSecond = 540;  // degrees per second back to the middle once let go
     float tiltDeadZone = 0.05f;        // g of tilt that do not steer
     float tiltFullLock = 0.45f;        // g of tilt for full steering
-    // Keys and buttons: held, the steering grows at this rate (of the lock allowed at the speed, per second),
-    // so a short tap is a small correction; let go, it straightens faster.
-    float buttonSteerPerSecond = 2.5f;
-    float buttonReturnPerSecond = 8;
+    // Keys and buttons: a press takes buttonSteerStart of the lock allowed at the speed at once, so even
+    // a short tap is a correction that shows; held, the steering grows at this rate (per second), so a
+    // held key builds into a turn; let go, it straightens within a few frames, so the turn stops when
+    // the key is let go instead of running on.
+    float buttonSteerStart = 0.2f;
+    float buttonSteerPerSecond = 2.0f;
+    float buttonReturnPerSecond = 20;
     // Less lock at speed for the player's own steering (keys, buttons, the on-screen wheel, tilt): full
     // lock up to this speed, then falling with the square of the speed, which keeps a held key's turn near
-    // the same sideways pull (about 4 m/s^2 for this truck) as the truck goes faster. A gamepad's stick
-    // and scripted input steer as they ask.
-    float fullLockBelowSpeed = 5.5f;  // m/s
+    // the same sideways pull (about 2.6 m/s^2 for this truck, which a load on the bed rides through) as
+    // the truck goes faster. A gamepad's stick and scripted input steer as they ask.
+    float fullLockBelowSpeed = 4.6f;  // m/s
     float reverseBelowSpeed = 0.5f;    // m/s: slower than this, the brake pedal and the down key reverse
 };
 

@@ -5,19 +5,63 @@
 namespace vehicle {
 
 namespace {
+bool sameBoxes(const TruckDesign& a, const TruckDesign& b) {
+    if (a.shapes.size() != b.shapes.size() || a.shapeNames != b.shapeNames) return false;
+    auto same = [](const eng::Vec3& p, const eng::Vec3& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+    if (!same(a.bed.topCentre, b.bed.topCentre) || a.bed.halfWidth != b.bed.halfWidth ||
+        a.bed.halfLength != b.bed.halfLength)
+        return false;
+    for (std::size_t i = 0; i < a.shapes.size(); ++i) {
+        const auto* p = std::get_if<eng::phys::BoxShape>(&a.shapes[i].geometry);
+        const auto* q = std::get_if<eng::phys::BoxShape>(&b.shapes[i].geometry);
+        if (p == nullptr || q == nullptr || !same(p->halfExtents, q->halfExtents) ||
+            !same(a.shapes[i].local.position, b.shapes[i].local.position))
+            return false;
+    }
+    return true;
+}
+
 bool held(const eng::Ref<eng::Button>& b) {
     const eng::Button* button = b.get();
     return button != nullptr && button->held && button->isActiveAndEnabled() && button->interactable;
 }
 }  // namespace
 
+void TruckController::makeTruck() {
+    eng::PhysicsSystem& physics = eng::physics();
+    const eng::phys::Pose pose{transform().position(), transform().rotation()};
+    truck_ = std::make_unique<Truck>(physics.world(), design, pose, physics.keyFor(gameObject()));
+    physics.adopt(gameObject(), truck_->body());
+    controller_.setTruck(truck_.get());
+}
+
+void TruckController::useBody(std::vector<eng::phys::ShapeDef> shapes, std::vector<std::string> shapeNames,
+                              BedDesign bed) {
+    design.shapes = std::move(shapes);
+    design.shapeNames = std::move(shapeNames);
+    design.bed = bed;
+    if (!truck_ || sameBoxes(truck_->design(), design)) return;
+    eng::PhysicsSystem& physics = eng::physics();
+    eng::phys::World& world = physics.world();
+    const eng::phys::BodyId old = truck_->body();
+    const eng::Vec3 v = world.linearVelocity(old).value_or(eng::Vec3{});
+    const eng::Vec3 w = world.angularVelocity(old).value_or(eng::Vec3{});
+    const bool enabled = world.isEnabled(old);
+    const DriveInput input = truck_->input();
+    physics.release(gameObject());
+    controller_.setTruck(nullptr);
+    truck_.reset();
+    makeTruck();
+    world.setLinearVelocity(truck_->body(), v);
+    world.setAngularVelocity(truck_->body(), w);
+    world.setEnabled(truck_->body(), enabled);
+    truck_->setInput(input);
+}
+
 void TruckController::onEnable() {
     eng::PhysicsSystem& physics = eng::physics();
     if (!truck_) {
-        const eng::phys::Pose pose{transform().position(), transform().rotation()};
-        truck_ = std::make_unique<Truck>(physics.world(), design, pose, physics.keyFor(gameObject()));
-        physics.adopt(gameObject(), truck_->body());
-        controller_.setTruck(truck_.get());
+        makeTruck();
     } else {
         physics.world().setPose(truck_->body(), {transform().position(), transform().rotation()});
         physics.world().setEnabled(truck_->body(), true);

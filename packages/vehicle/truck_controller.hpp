@@ -29,6 +29,10 @@ public:
 
     TruckDesign design = standardTruck();
 
+    // The body shown decides the colliders: its boxes and its bed take the place of the design's. Once the
+    // truck is in the world, a change rebuilds it where it stands, keeping its motion and its input.
+    void useBody(std::vector<eng::phys::ShapeDef> shapes, std::vector<std::string> shapeNames, BedDesign bed);
+
     Truck* truck() const { return truck_.get(); }
     const VehicleController& controller() const { return controller_; }
     SteeringScheme scheme() const { return schemeFor(steeringWheelMode, accelerometerSteering); }
@@ -45,6 +49,7 @@ public:
 private:
     void readControls();
     void poseWheels();
+    void makeTruck();
 
     std::unique_ptr<Truck> truck_;
     VehicleController controller_;

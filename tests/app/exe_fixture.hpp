@@ -47,7 +47,8 @@ class Exe : public ::testing::Test {
         return path;
     }
     // Runs the executable with these arguments, its output into files (no shell involved). Each entry of env
-    // ("NAME=value") replaces that variable of this process's environment, or adds it.
+    // ("NAME=value") replaces that variable of this process's environment, or adds it; "NAME" alone leaves
+    // the variable out.
     // program: another copy of the executable (default: the one just built).
     Result run(std::vector<std::string> args, const std::vector<std::string>& env = {},
                const std::string& program = HR_HAULROAD_EXE) {
@@ -65,12 +66,14 @@ class Exe : public ::testing::Test {
         posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         Result r;
-        std::vector<std::string> vars = env;
+        std::vector<std::string> vars;
+        for (const auto& v : env)
+            if (v.find('=') != std::string::npos) vars.push_back(v);
+        auto nameOf = [](const std::string& v) { return v.substr(0, v.find('=')); };
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string var = *e;
             bool replaced = false;
-            const std::string name = var.substr(0, var.find('=') + 1);
-            for (const auto& v : env) replaced = replaced || v.substr(0, v.find('=') + 1) == name;
+            for (const auto& v : env) replaced = replaced || nameOf(v) == nameOf(var);
             if (!replaced) vars.push_back(var);
         }
         std::vector<char*> envp;

@@ -161,6 +161,51 @@ TEST_F(Exe, ABadWindowSizeOrKeyStepIsRefusedByName) {
     }
 }
 
+// Without a display the windowed game stops at once with one line naming it and the way to run without
+// one, rather than drawing unseen into SDL's stand-in driver.
+TEST_F(Exe, AWindowWithoutADisplayFailsAtOnceSayingSo) {
+    struct Case {
+        std::vector<std::string> env;
+        const char* says;
+    };
+    // Nothing listens on TCP port 6099 here (display 99 on the loopback), so it refuses the connection.
+    const Case cases[] = {
+        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "no display: DISPLAY is not set"},
+        {{"DISPLAY=127.0.0.1:99", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "the X display '127.0.0.1:99' refuses the connection"},
+    };
+    for (const Case& c : cases) {
+        // No frame limit: before this check, such a run went on for ever.
+        const Result r = run({"--data-dir", dir}, c.env);
+        EXPECT_EQ(r.status, 1) << c.says << ": " << r.err;
+        EXPECT_EQ(r.err, std::string("haulroad: cannot open the window: ") + c.says +
+                             "; --headless runs the game without one\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// A level run stopped before the level ends says so in its last line, with the level's game time; a driven
+// one exits 3 (not completed), one nobody drives 0.
+TEST_F(Exe, ALevelRunStoppedEarlySaysSoInItsLastLine) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* last;
+    };
+    const Case cases[] = {
+        {{"--level", "3", "--autopilot", "--frames", "1200"}, 3, "level 3 not finished after 20.0 s\n"},
+        {{"--level", "2", "--frames", "120"}, 0, "level 2 not finished after 2.0 s\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--headless", "--data-dir", dir});
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status) << c.last << r.err;
+        const std::string last = c.last;
+        ASSERT_GE(r.out.size(), last.size()) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
+    }
+}
+
 // A level run says how it ended, with the game time on failure as on completion.
 TEST_F(Exe, ALevelRunsResultLineCarriesTheTimeOnFailureToo) {
     // Nobody drives: level 6's 110 s run out (its panel at once, the time stopped 2.1 s later).
@@ -173,12 +218,26 @@ TEST_F(Exe, ALevelRunsResultLineCarriesTheTimeOnFailureToo) {
     EXPECT_LE(std::stod(m[1].str()), 113.0);
 }
 
+// ./play.sh prints docs/haulroad-help.txt when asked for help before the game is built: it is the game's own.
+TEST_F(Exe, TheHelpsCopyInDocsIsTheGamesOwn) {
+    Result r = run({"--help"});
+    ASSERT_EQ(r.status, 0);
+    // The usage line names the program as it was started.
+    r.out = std::regex_replace(r.out, std::regex("^(.*\n)Usage: [^\n]* \\[OPTIONS\\]"), "$1Usage: haulroad [OPTIONS]");
+    EXPECT_EQ(r.out, slurp(HR_SOURCE_DIR "/docs/haulroad-help.txt"))
+        << "write it again: build/release/haulroad --help | sed '2s|^Usage: .* \\[OPTIONS\\]|Usage: haulroad [OPTIONS]|' "
+           "> docs/haulroad-help.txt";
+}
+
 TEST_F(Exe, HelpDescribesEveryOptionAndStep) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* s : {"--headless", "--scenario FILE", "--frames N", "--data-dir DIR", "--scenes",
                           "press NAME", "click X Y", "back N", "key any", "drive THROTTLE STEER BRAKE",
-                          "tilt X", "frames N", "wait S", "autopilot on|off", "newrun", "dump"})
+                          "tilt X", "frames N", "wait S", "autopilot on|off", "newrun", "dump", "Exit status:",
+                          "\n  0  the run went as asked", "\n  1  the game could not run", "\n  2  a bad command line",
+                          "\n  3  a level driven with --autopilot or --human was not completed",
+                          "'level 3 not finished after 20.0 s'"})
         EXPECT_NE(r.out.find(s), std::string::npos) << s;
     const Result bad = run({"--scenes", "nonsense"});
     EXPECT_EQ(bad.status, 2);
@@ -315,6 +374,29 @@ TEST_F(Exe, TheStepsOfARecordingAreCheckedLikeAnyOther) {
     for (const char* line : {":2:", ":3:", ":4:", ":5:", ":6:", ":7:"}) EXPECT_NE(r.err.find(line), std::string::npos) << line;
     EXPECT_EQ(r.err.find(":1:"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(":8:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+// A level placed where it cannot be played (level 10's truck starting at the road's very start, where its
+// back is over the "ground" volume and the level used to fail at 0.0 s) stops the game before it starts,
+// with one line naming the file and the field.
+TEST_F(Exe, ALevelThatCannotBePlayedAsPlacedStopsTheGameNamingTheFileAndField) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(dir) / "bin";
+    fs::create_directories(bin / "levels");
+    fs::copy_file(HR_HAULROAD_EXE, bin / "haulroad");
+    for (int n = 1; n <= 10; ++n) {
+        const std::string name = "level" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json";
+        std::string text = slurp(std::string(HR_SOURCE_DIR "/content/levels/") + name);
+        if (n == 10) text = std::regex_replace(text, std::regex("\"spawn\": [0-9]+"), "\"spawn\": 0");
+        std::ofstream(bin / "levels" / name) << text;
+    }
+    const Result r = run({"--headless", "--level", "10", "--autopilot", "--data-dir", dir + "/data"}, {},
+                         (bin / "haulroad").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "haulroad: " + (bin / "levels" / "level10.json").string() +
+                         ": field 'spawn': 0 m puts the truck's back 3.4 m before the road's start; the truck "
+                         "needs 3.4 m\n");
     EXPECT_EQ(r.out, "");
 }
 

@@ -420,7 +420,8 @@ TEST_F(Scenario, LevelOneFailsOffTheRoadOnTimeAndByItsCargo) {
         ASSERT_TRUE(l.found) << s[1].at("log").dump();
         EXPECT_EQ(l.count, 1);
         EXPECT_EQ(l.truck, "Truck");
-        EXPECT_TRUE(std::regex_match(l.parts, std::regex("(frame|cab|bed)( and (frame|cab|bed))*"))) << l.parts;
+        const std::string part = "(left rail|right rail|bed|cab|bonnet|nose)";
+        EXPECT_TRUE(std::regex_match(l.parts, std::regex(part + "( and " + part + ")*"))) << l.parts;
         EXPECT_EQ(l.tag, "ground");
         EXPECT_EQ(l.volume, "ground");
         const OnRoute at = onRoute(1, s[1]);

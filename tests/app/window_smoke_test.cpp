@@ -22,6 +22,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -218,8 +219,12 @@ TEST_F(WindowSmoke, ALevelUnderTheAutopilotDrawsTheTruckDrivingOn) {
     const Result first = game("level-a", {"--level", "1", "--autopilot", "--frames", "300"});
     if (first.err.find("cannot open the window") != std::string::npos)
         GTEST_SKIP() << "no window can be opened here: " << first.err;
-    // Stopped by --frames before the finish: the demo's "not completed".
+    // Stopped by --frames before the finish: the demo's "not completed", said in the run's last line.
     ASSERT_TRUE(first.status == 0 || first.status == 3) << first.status << " " << first.err;
+    if (first.status == 3) {
+        EXPECT_TRUE(std::regex_search(first.out, std::regex("level 1 not finished after [0-9]+\\.[0-9] s\n$")))
+            << first.out;
+    }
     const Result second = game("level-b", {"--level", "1", "--autopilot", "--frames", "400", "--stats"});
     ASSERT_TRUE(second.status == 0 || second.status == 3) << second.status << " " << second.err;
     std::printf("%s", second.out.c_str());

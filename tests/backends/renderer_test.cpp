@@ -514,7 +514,11 @@ TEST_F(Rendering, RedrawsOnlyTheInterfaceThatChangedAndShowsWhatAFreshRendererWo
         {"the same interface over a moved scene", 3, "01:45", 0.2f, true, 0},
         {"a new clock text", 3, "01:44", 0.2f, true, 160 * 60},
         {"a longer fill", 3, "01:44", 0.6f, true, 260 * 20},
-        {"a panel gone", 3, "01:44", 0.6f, false, std::size_t{kW} * kH},
+        // Fewer glyphs: only that text's place, not all of it again.
+        {"a shorter clock text", 3, "9:59", 0.6f, true, 160 * 60},
+        // Two changes far apart: each its own rectangle, not one round both.
+        {"the clock and the fill at once", 3, "9:58", 0.8f, true, 160 * 60 + 260 * 20},
+        {"a panel gone", 3, "9:58", 0.8f, false, std::size_t{kW} * kH},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);

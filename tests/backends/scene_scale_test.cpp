@@ -1,6 +1,9 @@
 // How the 3D scene's resolution follows the frame time: down when frames run over the budget, up when
-// there is room, held in between, never outside its bounds, not moved by a single slow frame.
+// there is room, held in between, never outside its bounds, not moved by a single slow frame, and not
+// lowered where lowering buys no frame time.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -21,23 +24,54 @@ float run(SceneScaleGovernor& g, double frame, double seconds) {
     return s;
 }
 
+// A renderer whose frame is `fixed` seconds whatever the scale plus `atFull` seconds of the scene's
+// pixels at scale 1 (they go with the square of the scale): `seconds` of its frames, the scale after them.
+float runFollowing(SceneScaleGovernor& g, double fixed, double atFull, double seconds) {
+    float s = g.scale();
+    for (double t = 0; t < seconds;) {
+        const double frame = fixed + atFull * static_cast<double>(s) * static_cast<double>(s);
+        s = g.frame(frame);
+        t += frame;
+    }
+    return s;
+}
+
 TEST(SceneScale, FollowsTheFrameTimeWithinItsBounds) {
     struct Case {
         std::string what;
         float start;
-        double frame;  // seconds
+        double fixed, atFull;  // seconds: of every frame, and of the scene's pixels at scale 1
         float expect;
     };
     const std::vector<Case> cases = {
-        {"twice the budget goes to the bottom", 1.0f, 2 * kBudget, 0.5f},
-        {"far over the budget stops at the bottom", 0.75f, 10 * kBudget, 0.5f},
-        {"plenty of room goes to the top", 0.5f, 0.3 * kBudget, 1.0f},
-        {"within the band, at the top, holds", 1.0f, 0.9 * kBudget, 1.0f},
+        {"five times the budget in the pixels goes to the bottom", 1.0f, 0, 5 * kBudget, 0.5f},
+        {"far over the budget stops at the bottom", 0.75f, 0, 10 * kBudget, 0.5f},
+        {"twice the budget in the pixels settles between", 1.0f, 0, 2 * kBudget, 0.625f},
+        {"plenty of room goes to the top", 0.5f, 0.3 * kBudget, 0, 1.0f},
+        {"within the band, at the top, holds", 1.0f, 0.9 * kBudget, 0, 1.0f},
+        // A frame bound by something else than the scene's pixels: a lower scale would only blur it.
+        {"over the budget but not in the pixels stays at the top", 1.0f, 2 * kBudget, 0, 1.0f},
+        {"over the budget, the pixels a small part, stays at the top", 1.0f, 1.8 * kBudget, 0.1 * kBudget, 1.0f},
     };
     for (const Case& c : cases) {
         SceneScaleGovernor g({}, c.start);
-        EXPECT_FLOAT_EQ(run(g, c.frame, 10), c.expect) << c.what;
+        EXPECT_FLOAT_EQ(runFollowing(g, c.fixed, c.atFull, 10), c.expect) << c.what;
     }
+}
+
+TEST(SceneScale, TakesBackAStepDownThatBuysNothingAndWaitsBeforeTryingAgain) {
+    SceneScaleOptions o;
+    o.retrySeconds = 5;
+    SceneScaleGovernor g(o, 1.0f);
+    // Two decisions: one step down, then back up when the frame did not get faster.
+    float lowest = 1;
+    for (int i = 0; i < 30; ++i) lowest = std::min(lowest, g.frame(2 * kBudget));
+    EXPECT_LT(lowest, 1.0f) << "it did try";
+    EXPECT_FLOAT_EQ(g.scale(), 1.0f) << "and took it back";
+    // For the next while it holds, however long the frames.
+    EXPECT_FLOAT_EQ(run(g, 2 * kBudget, 4), 1.0f);
+    // Then it tries again; when the scene's pixels are now what the frame is, the step down stays.
+    EXPECT_LT(runFollowing(g, 0, 2 * kBudget, 10), 1.0f);
 }
 
 TEST(SceneScale, LowersInProportionToTheShadedPixels) {
@@ -79,7 +113,7 @@ TEST(SceneScale, BoundsAreKeptWhateverTheOptionsSay) {
     o.maxScale = 3;
     SceneScaleGovernor g(o, 7);
     EXPECT_FLOAT_EQ(g.scale(), 1.0f);
-    EXPECT_FLOAT_EQ(run(g, 100 * kBudget, 30), 0.25f);
+    EXPECT_FLOAT_EQ(runFollowing(g, 0, 100 * kBudget, 30), 0.25f);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The gameplay scene's world with the level's scripts, headless: set-up, driving, a level's content.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "content/art/art_set.hpp"
 #include "content/assets.hpp"
 #include "content/gameplay_scene.hpp"
+#include "content/gameplay_world.hpp"
+#include "content/ui/edge_warning.hpp"
 #include "content/levels.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/mesh_data.hpp"
@@ -182,39 +186,170 @@ TEST_F(Level, NoPointOfAnyRoadSurfaceLiesInAGroundVolume) {
     }
 }
 
-TEST_F(Level, EveryTruckColliderLiesWithinEachDrawnBody) {
-    // What the player sees is what touches: no collider box reaches wider, lower, further forward or
-    // further back than any of the three drawn trucks over the stretch it covers.
-    start(1);
-    const vehicle::TruckDesign& design = truck().getComponent<vehicle::TruckController>()->design;
+// How far a drawn mesh reaches along one axis on the line through (u, v) in the other two: the lowest and
+// highest point where the line crosses one of its triangles, or nothing.
+std::optional<std::pair<float, float>> reachAlong(const eng::MeshData& mesh, const Vec3& offset, int axis, float u,
+                                                  float v) {
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    auto c = [](const Vec3& p, int k) { return k == 0 ? p.x : (k == 1 ? p.y : p.z); };
+    std::optional<std::pair<float, float>> out;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const Vec3 a = mesh.vertices[mesh.indices[t]].position + offset;
+        const Vec3 b = mesh.vertices[mesh.indices[t + 1]].position + offset;
+        const Vec3 d = mesh.vertices[mesh.indices[t + 2]].position + offset;
+        const float x1 = c(b, i) - c(a, i), y1 = c(b, j) - c(a, j), x2 = c(d, i) - c(a, i), y2 = c(d, j) - c(a, j);
+        const float det = x1 * y2 - x2 * y1;
+        if (std::fabs(det) < 1e-9f) continue;  // edge-on to the line
+        const float pu = u - c(a, i), pv = v - c(a, j);
+        const float s = (pu * y2 - x2 * pv) / det, r = (x1 * pv - pu * y1) / det;
+        if (s < -1e-4f || r < -1e-4f || s + r > 1 + 1e-4f) continue;
+        const float k = c(a, axis) + s * (c(b, axis) - c(a, axis)) + r * (c(d, axis) - c(a, axis));
+        out = out ? std::pair{std::min(out->first, k), std::max(out->second, k)} : std::pair{k, k};
+    }
+    return out;
+}
+
+TEST_F(Level, EachTruckTouchesWithBoxesWithinItsOwnDrawnBody) {
+    // What the player sees is what touches: for each of the three trucks, every collider box of the body
+    // shown keeps within that body as drawn. Lines through each face of a box (across, down from above,
+    // along) must meet the drawn body at or beyond the face, and no box hangs below the body.
     const art::ArtSet art = art::generateArtSet(content::kArtSeed);  // the headless run draws no meshes
-    for (const auto& [name, look] : {std::pair{"Body1", "truck.red"}, {"Body2", "truck.yellow"}, {"Body3", "truck.blue"}}) {
-        SCOPED_TRACE(name);
-        GameObject& body = *truck().find(name);
-        ASSERT_EQ(body.getComponent<MeshRenderer>()->mesh->name, look);
+    const char* looks[] = {"truck.red", "truck.yellow", "truck.blue"};
+    for (int t = 1; t <= 3; ++t) {
+        SCOPED_TRACE(looks[t - 1]);
+        app.reset();
+        start(1, t);
+        run(0.1);
+        GameObject& body = *truck().find("Body" + std::to_string(t));
+        ASSERT_TRUE(body.activeSelf());
+        ASSERT_EQ(body.getComponent<MeshRenderer>()->mesh->name, looks[t - 1]);
+        // The truck in the world has this body's boxes and bed.
+        const auto* controller = truck().getComponent<vehicle::TruckController>();
+        const content::TruckFit fit = content::truckFit(t - 1);
+        ASSERT_NE(controller->truck(), nullptr);
+        const vehicle::TruckDesign& live = controller->truck()->design();
+        ASSERT_EQ(live.shapeNames, fit.names);
+        EXPECT_FLOAT_EQ(live.bed.topCentre.z, fit.bed.topCentre.z);
         const Vec3 offset = body.transform().localPosition();
-        const eng::MeshData& mesh = art.meshes.at(look);
-        float front = -1e9f, back = 1e9f;
-        for (const auto& v : mesh.vertices) {
-            front = std::max(front, v.position.z + offset.z);
-            back = std::min(back, v.position.z + offset.z);
+        const eng::MeshData& mesh = art.meshes.at(looks[t - 1]);
+        float low = 1e9f;
+        for (const auto& v : mesh.vertices) low = std::min(low, v.position.y + offset.y);
+        for (std::size_t k = 0; k < live.shapes.size(); ++k) {
+            SCOPED_TRACE(live.shapeNames[k]);
+            const Vec3 h = std::get<eng::phys::BoxShape>(live.shapes[k].geometry).halfExtents;
+            const Vec3 lo = live.shapes[k].local.position - h, hi = live.shapes[k].local.position + h;
+            EXPECT_GE(lo.y, low - 1e-3f);
+            const float in = 0.02f, tol = 2e-3f;
+            auto steps = [&](float a, float b) {
+                std::vector<float> out;
+                const int n = std::max(2, static_cast<int>((b - a) / 0.1f));
+                for (int q = 0; q <= n; ++q) out.push_back(a + in + (b - a - 2 * in) * static_cast<float>(q) / n);
+                return out;
+            };
+            int misses = 0;
+            for (float y : steps(lo.y, hi.y))
+                for (float z : steps(lo.z, hi.z)) {  // its sides
+                    const auto r = reachAlong(mesh, offset, 0, y, z);
+                    if (!r || r->second < hi.x - tol || r->first > lo.x + tol)
+                        if (++misses <= 3) ADD_FAILURE() << "side at y " << y << ", z " << z;
+                }
+            for (float z : steps(lo.z, hi.z))
+                for (float x : steps(lo.x, hi.x)) {  // its top
+                    const auto r = reachAlong(mesh, offset, 1, z, x);
+                    if (!r || r->second < hi.y - tol)
+                        if (++misses <= 3) ADD_FAILURE() << "top at x " << x << ", z " << z;
+                }
+            for (float x : steps(lo.x, hi.x))
+                for (float y : steps(lo.y, hi.y)) {  // its front and back
+                    const auto r = reachAlong(mesh, offset, 2, x, y);
+                    if (!r || r->second < hi.z - tol || r->first > lo.z + tol)
+                        if (++misses <= 3) ADD_FAILURE() << "front or back at x " << x << ", y " << y;
+                }
+            EXPECT_EQ(misses, 0);
         }
-        for (const auto& shape : design.shapes) {
-            const Vec3 h = std::get<eng::phys::BoxShape>(shape.geometry).halfExtents;
-            const Vec3 c = shape.local.position;
-            // The drawn body over this box's stretch: its widest point and its lowest.
-            float wide = 0, low = 1e9f;
-            for (const auto& v : mesh.vertices) {
-                const Vec3 p = v.position + offset;
-                if (p.z < c.z - h.z - 0.05f || p.z > c.z + h.z + 0.05f || p.y > c.y + h.y) continue;
-                wide = std::max(wide, std::fabs(p.x));
-                low = std::min(low, p.y);
+    }
+}
+
+// Leaving the road is seen coming: the truck fails for it only once a wheel is over the road's edge, and
+// before that the screen's edge on that side has flashed (with the rumble) for a good half second, at a
+// crawl and at speed, to either side, with each truck's own boxes. Driving down the middle warns of nothing.
+TEST_F(Level, LeavingTheRoadFailsOnlyAfterTheEdgeWarningHasShown) {
+    struct Case {
+        int truck;
+        float kmh;
+        bool right;
+    };
+    const Case cases[] = {{1, 15, true}, {2, 30, false}, {3, 30, true}, {1, 50, false}, {2, 50, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("truck {} at {} km/h to the {}", c.truck, c.kmh, c.right ? "right" : "left"));
+        app.reset();
+        start(1, c.truck);
+        run(1.2);
+        const content::LevelFile& lf = content::level(1);
+        // A straight stretch: the least bent 130 m of the route, to speed up on and then leave by.
+        float best = 0, bend = 1e9f;
+        for (float d = 40; d < lf.route.length() - 200; d += 10) {
+            float k = 0;
+            for (float e = d; e < d + 130; e += 4) k = std::max(k, std::fabs(lf.route.curvature(e)));
+            if (k < bend) bend = k, best = d;
+        }
+        const roads::Frame f = lf.route.at(best);
+        truck().transform().setPose(f.position + Vec3{0, 0.05f, 0},
+                                    Quat::euler(0, std::atan2(f.tangent.x, f.tangent.z) * kRadToDeg, 0));
+        auto* controller = truck().getComponent<vehicle::TruckController>();
+        const float v = c.kmh / 3.6f;
+        run(0.5);
+        // Up to speed on the centre line, held there by the script's steering (not the keys').
+        auto centring = [&] {
+            const Vec3 p = truck().transform().position(), fw = truck().transform().forward();
+            const float d = lf.route.closestDistance(p);
+            const Vec3 t = lf.route.at(d).tangent;
+            const float offset = lf.route.offsetOf(p, d);  // + to the left
+            const float heading = t.z * fw.x - t.x * fw.z;    // + turned to the road's left
+            return std::clamp(0.4f * offset + 3.0f * heading, -1.0f, 1.0f);
+        };
+        for (int i = 0; i < 60 * 10 && controller->speed() < v; ++i) {
+            input().setDrive({1, centring(), 0});
+            app->frame(1.0 / 60);
+        }
+        auto* warning = app->activeScene().find("EdgeWarning")->getComponent<content::ui::EdgeWarning>();
+        ASSERT_NE(warning, nullptr);
+        GameObject& failPanel = *app->activeScene().find("Canvas/LevelFailPanel");
+        int onFor = 0, frames = 0;
+        bool warnedEarly = false;
+        for (; frames < 60 * 12 && app->timeScale() != 0; ++frames) {
+            // Hold the speed with the pedal; steer with the arrow key after a second down the middle.
+            const float ahead = controller->speed();
+            input().setDrive({std::clamp((v - ahead) * 0.5f, -1.0f, 1.0f), frames < 60 ? centring() : 0.0f, 0});
+            if (frames == 60) input().setDriveKeys({false, false, !c.right, c.right});
+            const int before = onFor;
+            app->frame(1.0 / 60);
+            if (app->timeScale() == 0) {
+                onFor = before;  // the failing frame stops time, and the warning with it
+                break;
             }
-            EXPECT_LE(h.x, wide + 1e-3f) << "box at z " << c.z;
-            EXPECT_GE(c.y - h.y, low - 1e-3f) << "box at z " << c.z;
-            EXPECT_LE(c.z + h.z, front + 1e-3f);
-            EXPECT_GE(c.z - h.z, back - 1e-3f);
+            if (frames < 60 && warning->side() != 0) {
+                if (!warnedEarly) ADD_FAILURE() << "warned " << warning->margin() << " m from the edge, frame " << frames;
+                warnedEarly = true;
+            }
+            onFor = warning->side() == (c.right ? -1 : 1) ? onFor + 1 : 0;
         }
+        input().setDriveKeys({});
+        EXPECT_FALSE(warnedEarly) << "down the middle of the road";
+        ASSERT_TRUE(failPanel.activeSelf()) << "the truck never left the road";
+        EXPECT_EQ(app->activeScene().find("Canvas/LevelFailPanel/Reason")->getComponent<Text>()->text,
+                  "you didn't follow road, and fell down.");
+        EXPECT_GE(onFor, 30) << "the warning was on for " << onFor << " frames before the failure";
+        // And the truck failed with a wheel over the edge, not before.
+        float outmost = 0;
+        const vehicle::Truck& t = *controller->truck();
+        for (int i = 0; i < t.wheelCount(); ++i) {
+            const Vec3 p = t.wheelPose(i).position;
+            outmost = std::max(outmost, std::fabs(lf.route.offsetOf(p, lf.route.closestDistance(p))));
+        }
+        EXPECT_GT(outmost, lf.width * 0.5f) << "no wheel was over the edge yet";
+        std::printf("[ figures ] truck %d, %.0f km/h: warned %.2f s before failing, a wheel %.2f m past the edge\n",
+                    c.truck, c.kmh, onFor / 60.0, outmost - lf.width * 0.5f);
     }
 }
 

@@ -105,6 +105,71 @@ TEST(LevelFile, EachBadFieldIsNamedWithTheFile) {
     }
 }
 
+// A level must be playable as placed: the truck starts on its road and inside nothing that fails it, each
+// gate it meets can open, no pickup lies inside a hazard, the hazards leave a way past, and the finish zone
+// lies on the road. Each misplacement is refused naming the file and the field; edits of the shipped level 10.
+TEST(LevelFile, APlacementThatLeavesTheLevelUnplayableIsRefusedByField) {
+    std::ifstream in(HR_SOURCE_DIR "/content/levels/level10.json");
+    const json shipped = json::parse(in);
+    ASSERT_NO_THROW(content::parseLevelFile(shipped.dump(), "levels/level10.json", 10));
+    auto hairpin = [](json& j) {
+        // Out along x, a tight turn, and back: the finish zone, straight, would reach off the road's bend.
+        j = json::parse(R"({"level": 10, "title": "Hairpin", "route": [[0, 0], [-150, 0], [-160, 6], [-150, 12],
+                            [0, 12]], "finish": 168})");
+    };
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"spawn at the road's start", [](json& j) { j["spawn"] = 0; },
+         "field 'spawn': 0 m puts the truck's back 3.4 m before the road's start; the truck needs 3.4 m"},
+        {"spawn on a mine", [](json& j) { j["spawn"] = 400; },
+         "field 'spawn': the truck would start inside mines[0] at 400 m, which fails the level"},
+        {"spawn against a stone", [](json& j) { j["spawn"] = 472; },
+         "field 'spawn': the truck would start inside stones[1] at 475 m, which fails the level"},
+        {"spawn under a gate's barrier", [](json& j) { j["spawn"] = 885; },
+         "field 'gates[0].at': its barrier at 885 m stands where the truck starts"},
+        {"spawn past a gate, before its barrier", [](json& j) { j["spawn"] = 860; },
+         "field 'gates[0].at': the truck starts past it (spawn 860 m), so its barrier at 885 m never opens"},
+        {"a coin on a mine", [](json& j) { j["coins"] = json::parse(R"([{"at": 50}, {"at": 450, "offset": 3}])"); },
+         "field 'coins[1]': lies inside mines[1] at 450 m, so taking it fails the level"},
+        {"a timer on a stone", [](json& j) { j["timers"] = json::parse(R"([{"at": 525.5, "offset": 2.6}])"); },
+         "field 'timers[0]': lies inside stones[2] at 525 m, so taking it fails the level"},
+        {"mines across the road",
+         [](json& j) {
+             for (float o : {-3.5f, 0.0f, 3.5f}) j["mines"].push_back({{"at", 300}, {"offset", o}});
+         },
+         "field 'mines[5]': at 300 m with mines[6], mines[7] leaves the truck (2.4 m wide) no way past on the road"},
+        {"a stone and a mine a few metres apart",
+         [](json& j) {
+             j["stones"].push_back({{"at", 300}, {"offset", -2}});
+             j["mines"].push_back({{"at", 305}, {"offset", 2}});
+         },
+         "field 'stones[4]': at 300 m with mines[5] leaves the truck (2.4 m wide) no way past on the road"},
+        {"a finish on a hairpin", hairpin, "field 'finish': its zone, 16 m straight, ends 5.7 m from the road's centre line on the bend there, off the road (4.0 m each side)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json doc = shipped;
+        c.edit(doc);
+        std::string msg;
+        try {
+            content::parseLevelFile(doc.dump(), "levels/level10.json", 10);
+        } catch (const LevelFileError& e) {
+            msg = e.what();
+        }
+        EXPECT_EQ(msg.rfind("levels/level10.json: ", 0), 0u) << msg;
+        EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+    }
+    // The shipped slalom keeps loading: a stone and a mine 25 m apart on opposite sides leave a way.
+    json slalom = shipped;
+    slalom["stones"].push_back({{"at", 300}, {"offset", -3}});
+    slalom["mines"].push_back({{"at", 325}, {"offset", 3}});
+    EXPECT_NO_THROW(content::parseLevelFile(slalom.dump(), "levels/level10.json", 10));
+}
+
 TEST(LevelFile, BrokenTextAndMissingFilesAreNamed) {
     try {
         content::parseLevelFile("{\"level\": 5,", "levels/level05.json", 5);

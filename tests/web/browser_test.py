@@ -4,13 +4,19 @@ high-density landscape screen opens the page built by ./web.sh, waits for the me
 truck's select button and level 1, holds the gas pedal, and checks that the frames are drawn and change as
 they should and that the console holds no error. Then a run that the autopilot finishes (?level=1&autopilot),
 a reload, and the level panel with level 2 open: the progress was kept in the browser's storage.
+The page is installable (Chromium reports no installability error) and plays offline: with the server
+stopped it starts again from its service worker's files, keeps the progress and drives; a new build on the
+server then replaces the kept files at the next start, the progress still there.
 
 Usage: browser_test.py SITE_DIR [SHOTS_DIR]. Exits 77 (a skip for ctest) when the page is not built or
 the browser is not installed; prints `[ figures ]` lines (download, first frame, frame rates, memory)."""
 import gzip
+import hashlib
 import http.server
 import json
 import os
+import re
+import shutil
 import struct
 import sys
 import tempfile
@@ -52,17 +58,34 @@ def check(ok, what):
 
 # ---- the page, served on 127.0.0.1 ---------------------------------------------------------------------
 
+# A copy, so that a newer build can be put in its place later; 127.0.0.1 is a secure origin, as a service
+# worker needs.
+served = os.path.join(tempfile.mkdtemp(prefix="haulroad-site-"), "site")
+shutil.copytree(site, served)
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def __init__(self, *a, **k):
-        super().__init__(*a, directory=site, **k)
+        super().__init__(*a, directory=served, **k)
 
     def log_message(self, *a):
         pass
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Quiet)
-threading.Thread(target=server.serve_forever, daemon=True).start()
-base = "http://127.0.0.1:%d/" % server.server_address[1]
+def serve(port=0):
+    s = http.server.ThreadingHTTPServer(("127.0.0.1", port), Quiet)
+    threading.Thread(target=s.serve_forever, daemon=True).start()
+    return s
+
+
+def stop(s):
+    s.shutdown()
+    s.server_close()
+
+
+server = serve()
+port = server.server_address[1]
+base = "http://127.0.0.1:%d/" % port
 
 size = 0
 for name in ("index.html", "haulroad.js", "haulroad.wasm", "haulroad.data"):
@@ -196,6 +219,33 @@ def difference(a, b):
     return sum(abs(x - y) for x, y in zip(a, b)) / len(a)
 
 
+def async_js(script):
+    """The value a promise-returning expression resolves to."""
+    return driver.execute_async_script("var done = arguments[arguments.length - 1]; (%s).then(done, "
+                                       "function (e) { done('error: ' + e); });" % script)
+
+
+def kept_caches():
+    return async_js("caches.keys()")
+
+
+def worker_files(folder):
+    """The service worker's version and its files with their hashes, as the build wrote them."""
+    with open(os.path.join(folder, "sw.js"), encoding="utf-8") as f:
+        text = f.read()
+    version = re.search(r'const VERSION = "([0-9a-f]+)";', text)
+    files = re.search(r"const FILES = (\{.*?\});", text)
+    return (version.group(1) if version else None), (json.loads(files.group(1)) if files else {})
+
+
+def start_menu_and_panel():
+    """A fresh start: the menu, PLAY, the first truck; the level panel is then on screen."""
+    phone()
+    driver.get(base)
+    tap("MainMenu.MenuSelection play", 30)
+    tap("Menu/TruckPanel/next1")
+
+
 def fps(seconds):
     f0, t0 = js("return window.hrFrames;"), time.time()
     time.sleep(seconds)
@@ -209,6 +259,22 @@ try:
     first = wait_for("the first frame", lambda: js("return window.Module && Module.hrFirstFrameMs;"), 30)
     if first:
         print("[ figures ] first_frame_ms %.0f" % first)
+
+    # Installable, and every file of the page kept by the service worker, as this build's.
+    check(cdp("Page.getInstallabilityErrors")["installabilityErrors"] == [],
+          "the page is installable: %s" % cdp("Page.getInstallabilityErrors"))
+    version, files = worker_files(served)
+    expected = {"index.html", "haulroad.js", "haulroad.wasm", "haulroad.data", "manifest.webmanifest",
+                "icon-192.png", "icon-512.png"}
+    check(set(files) == expected, "the service worker keeps the page's files: %s" % sorted(files))
+    stale = [n for n, h in files.items()
+             if hashlib.sha256(open(os.path.join(served, n), "rb").read()).hexdigest() != h]
+    check(not stale, "the service worker names this build's files: %s differ" % stale)
+    check(wait_for("the service worker in charge",
+                   lambda: js("return !!(navigator.serviceWorker && navigator.serviceWorker.controller);"), 30),
+          "the service worker controls the page after its first visit")
+    check(wait_for("the page's files kept", lambda: kept_caches() == ["haulroad-" + version], 30),
+          "the files are kept under this build's version")
     canvas = js("const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth, c.clientHeight];")
     check(canvas == [WIDTH * DPR, HEIGHT * DPR, WIDTH, HEIGHT],
           "the canvas fills the page at the device pixel ratio: %s" % canvas)
@@ -249,14 +315,53 @@ try:
     wait_for("the autopilot's level 1 finish",
              lambda: any("level 1 complete" in e["message"] for e in logs()), 240)
     time.sleep(1)  # the settings copy to IndexedDB is asynchronous, and quick
-    phone()
-    driver.get(base)
-    tap("MainMenu.MenuSelection play", 30)
-    tap("Menu/TruckPanel/next1")
+    start_menu_and_panel()
     check(wait_button("Menu/LevelPanel/Level2", 10) is not None, "after a reload, the level panel has level 2 open")
     screenshot("5-level-panel")
     third = button("Menu/LevelPanel/Level3")
     check(third is not None and not third["pressable"], "level 3 is still locked")
+
+    # ---- no network: the server stopped, the page starts from the kept files, keeps the progress, plays ----
+    stop(server)
+    start_menu_and_panel()
+    check(wait_button("Menu/LevelPanel/Level2", 10) is not None, "offline, the level panel has level 2 open")
+    tap("Menu/LevelPanel/Level1")
+    check(wait_button("GasPedal", 30) is not None, "offline, level 1 starts")
+    time.sleep(4)
+    before = screenshot("6-offline-level")
+    gas = button("GasPedal")
+    touch("touchStart", [{"x": gas["x"], "y": gas["y"], "id": 1}])
+    time.sleep(3)
+    touch("touchEnd", [])
+    after = screenshot("7-offline-driven")
+    check(difference(before, after) > 3, "offline, holding the gas drives the truck (%.1f)" % difference(before, after))
+
+    # ---- a new build on the server: the next start still runs the kept one (all its files from one build),
+    # which hands over once loaded; the start after that is the new build, with the progress ----
+    marker = '<meta name="haulroad-build" content="next">'
+    with open(os.path.join(served, "index.html"), encoding="utf-8") as f:
+        page = f.read()
+    with open(os.path.join(served, "index.html"), "w", encoding="utf-8") as f:
+        f.write(page.replace("<head>", "<head>\n" + marker, 1))
+    files["index.html"] = hashlib.sha256(open(os.path.join(served, "index.html"), "rb").read()).hexdigest()
+    new_version = hashlib.sha256(version.encode()).hexdigest()[:16]
+    with open(os.path.join(served, "sw.js"), encoding="utf-8") as f:
+        worker = f.read()
+    worker = re.sub(r'const VERSION = "[0-9a-f]+";', 'const VERSION = "%s";' % new_version, worker)
+    worker = re.sub(r"const FILES = \{.*?\};", lambda m: "const FILES = %s;" % json.dumps(files), worker)
+    with open(os.path.join(served, "sw.js"), "w", encoding="utf-8") as f:
+        f.write(worker)
+    server = serve(port)
+    phone()
+    driver.get(base)
+    wait_for("the first frame", lambda: js("return window.Module && Module.hrFirstFrameMs;"), 30)
+    newer = js("return !!document.querySelector('meta[name=haulroad-build]');")
+    check(not newer, "the start after an update still runs the kept build")
+    check(wait_for("the new build kept", lambda: kept_caches() == ["haulroad-" + new_version], 30),
+          "the new build's files replace the old ones: %s" % kept_caches())
+    start_menu_and_panel()
+    check(js("return !!document.querySelector('meta[name=haulroad-build]');"), "the next start is the new build")
+    check(wait_button("Menu/LevelPanel/Level2", 10) is not None, "after the update, the level panel has level 2 open")
 
     # The browser's own notes on the synthetic touches (an "intervention": a touch sent by the test that
     # could not be cancelled) are no error of the page.
@@ -264,6 +369,6 @@ try:
     check(not errors, "the console holds no error: %s" % errors[:5])
 finally:
     driver.quit()
-    server.shutdown()
+    stop(server)
 
 sys.exit(1 if failures else 0)

@@ -455,6 +455,16 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
     if (anyDown_) in->keyDown();
     anyDown_ = false;
 
+    // The rumble the game asks for, sent again before the last request runs out while it lasts.
+    rumbleAge_ += dt;
+    const float rumble = in->rumble();
+    if (rumble != rumbleSent_ || (rumble > 0 && rumbleAge_ > 0.2)) {
+        const auto low = static_cast<Uint16>(rumble * 0xFFFF), high = static_cast<Uint16>(rumble * 0x9FFF);
+        for (SDL_GameController* c : pads_) SDL_GameControllerRumble(c, low, high, rumble > 0 ? 300 : 0);
+        rumbleSent_ = rumble;
+        rumbleAge_ = 0;
+    }
+
     for (const std::string& binding : shortcutPresses_) pressBinding(app, binding);
     shortcutPresses_.clear();
     if (lane_ != 0) {

@@ -17,6 +17,7 @@
 //                        Space while not driving) presses the focused one, as a pointer would; Left and
 //                        Right step a screen's choice where it has one (the truck showcase)
 //   any key, button or touch going down   counts as "any key down" for the frame
+//   the game's rumble (eng::input().rumble())   played on every pad with motors
 //
 // Events are taken as they come (handle) and given to the engine once a frame, before it runs
 // (beforeFrame): presses are queued for the frame's input phase, held states are set.
@@ -120,6 +121,8 @@ private:
     eng::Vec2 focusAt_{};  // where the focused button was, for handing the focus on
     // Gamepad.
     std::vector<SDL_GameController*> pads_;
+    float rumbleSent_ = 0;  // the strength last sent to the pads
+    double rumbleAge_ = 0;  // seconds since it was sent
     float padSteer_ = 0, padGas_ = 0, padBrake_ = 0, padTilt_ = 0;
     bool padUp_ = false, padDown_ = false, padLeft_ = false, padRight_ = false, padBack_ = false;
     // The accelerometer, or its stand-in.

@@ -50,6 +50,7 @@ const Expected kExpected[] = {
     {Clip::FailSting, 1, false, 1.0, 2.5},        {Clip::SuccessFanfare, 1, false, 1.0, 2.5},
     {Clip::FireBurst, 1, false, 0.8, 2.5},        {Clip::GateOpen, 1, false, 1.0, 3.0},
     {Clip::Ambient, 2, true, 8.0, 20.0},          {Clip::EngineHum, 1, true, 0.5, 4.0},
+    {Clip::EdgeRumble, 1, true, 0.5, 2.0},
 };
 
 void PrintTo(const Expected& e, std::ostream* os) { *os << sound::clipName(e.clip); }

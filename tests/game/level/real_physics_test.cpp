@@ -380,8 +380,15 @@ const Steer kTouch{"touch", [](DrivingLevel&) { eng::ui().pointerDown(drivespot:
                    [](DrivingLevel&) { eng::ui().pointerUp(drivespot::right.center()); }};
 const Steer kWheel{"wheel", turnWheelRight, [](DrivingLevel&) { eng::input().setPointerHeld(false); }};
 
-// Holds the control for 0.8 s at 6 m/s and gives the degrees the truck turned right meanwhile.
+// Holds the control for 0.8 s at 6 m/s and gives the degrees the truck turned right meanwhile. Each is
+// measured from the middle of the road, heading down it, so no turn before leaves the truck running off
+// the road's edge (and jolting round) in the next.
 float turnBy(DrivingLevel& d, const Steer& s) {
+    eng::Transform& t = d.rig.truck->transform();
+    const float v = d.speed();
+    t.setPose({t.position().x, t.position().y, 0}, eng::Quat::euler(0, -90, 0));
+    eng::physics().world().setLinearVelocity(d.controller->truck()->body(), {-v, 0, 0});
+    eng::physics().world().setAngularVelocity(d.controller->truck()->body(), {});
     d.cruise(1, 6);  // running straight first
     const float before = d.headingRight();
     s.hold(d);

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                 S::Tilt,
                 [](PlayerControls& c) { c.keyDown = c.keyRight = true; },
                 8,
-                {0, 1, (5.5f / 8) * (5.5f / 8)}},  // less lock at 8 m/s
+                {0, 1, (4.6f / 8) * (4.6f / 8)}},  // less lock at 8 m/s
         MapCase{"TiltAndKeysTogether",
                 S::Tilt,
                 [](PlayerControls& c) {
@@ -201,13 +201,14 @@ TEST(TouchButtons, SteerGraduallyAndStraightenFasterWhenLetGo) {
     InputMapper m;
     PlayerControls c;
     c.rightButton = true;
-    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, 0.25f, 1e-5f);
-    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, 0.5f, 1e-5f);
+    // A fifth of the lock at once, then two fifths a second more.
+    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, 0.4f, 1e-5f);
+    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, 0.6f, 1e-5f);
     c.rightButton = false;
-    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.05f).steer, 0.1f, 1e-5f);
+    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.02f).steer, 0.2f, 1e-5f);  // back at 20 a second
     c.leftButton = true;  // the other way: straightens first at the faster rate
-    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.0125f).steer, 0.0f, 1e-5f);
-    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, -0.25f, 1e-5f);
+    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.011f).steer, 0.0f, 1e-5f);
+    EXPECT_NEAR(m.update(c, S::Touch, 0, 0.1f).steer, -0.4f, 1e-5f);
 }
 
 TEST(PlayerSteering, AsksForLessLockAtSpeedAndATapIsASmallCorrection) {
@@ -226,12 +227,12 @@ TEST(PlayerSteering, AsksForLessLockAtSpeedAndATapIsASmallCorrection) {
     const auto padFull = [](PlayerControls& c) { c.gamepad.steer = 1; };
     for (const Case& c : {
              Case{"a key held, standing", S::Touch, keyRight, 0, 1, 1},
-             Case{"a key held at 5.5 m/s", S::Touch, keyRight, 5.5f, 1, 1},
-             Case{"a key held at 11 m/s", S::Touch, keyRight, 11, 1, 0.25f},
-             Case{"a key held at 19 m/s, backwards too", S::Touch, keyRight, -19, 1, 0.0838f},
-             Case{"a 0.2 s tap at 10 m/s", S::Touch, keyRight, 10, 0.2f, 0.5f * 0.3025f},
-             Case{"the wheel at full turn at 11 m/s", S::Wheel, wheelFull, 11, 0.5f, 0.25f},
-             Case{"full tilt at 11 m/s", S::Tilt, tiltFull, 11, 0.5f, 0.25f},
+             Case{"a key held at 4.6 m/s", S::Touch, keyRight, 4.6f, 1, 1},
+             Case{"a key held at 9.2 m/s", S::Touch, keyRight, 9.2f, 1, 0.25f},
+             Case{"a key held at 19 m/s, backwards too", S::Touch, keyRight, -19, 1, 0.0586f},
+             Case{"a 0.2 s tap at 10 m/s", S::Touch, keyRight, 10, 0.2f, 0.6f * 0.2116f},
+             Case{"the wheel at full turn at 9.2 m/s", S::Wheel, wheelFull, 9.2f, 0.5f, 0.25f},
+             Case{"full tilt at 9.2 m/s", S::Tilt, tiltFull, 9.2f, 0.5f, 0.25f},
              Case{"the gamepad's stick asks for what it asks", S::Touch, padFull, 11, 0.5f, 1},
          }) {
         SCOPED_TRACE(c.what);
@@ -317,7 +318,7 @@ TEST(VehicleController, DrivesOnThePedalsAndButtonsOfTheTouchScheme) {
     controller.controls.rightButton = true;
     const Vec3 before = road.truck->forward();
     frames(60);
-    EXPECT_LT(before.cross(road.truck->forward()).y, -0.2f) << "turned right";
+    EXPECT_LT(before.cross(road.truck->forward()).y, -0.15f) << "turned right";
     controller.controls = {};
     controller.controls.brakePedal = true;
     frames(240);
