@@ -51,8 +51,16 @@ drive() {
   local level="$1" seed="$2" exe="$3" window="$4" out="$5" work="$6"
   local data="$work/data-$level-$seed" log="$out/$level-$seed.log"
   # One thread of the software renderer a drive: the drives run side by side instead.
-  LP_NUM_THREADS=1 xvfb-run -a -s '-screen 0 1920x1080x24' "$exe" --data-dir "$data" --window "$window" \
-    --fixed-step --no-vsync --level "$level" --screen-driver --seed "$seed" >"$log" 2>&1 || true
+  # xvfb-run -a picks a free display number, but two started at once can pick the same one: the one that
+  # loses cannot open its window, and tries again a moment later.
+  local try
+  for try in 1 2 3 4 5; do
+    LP_NUM_THREADS=1 xvfb-run -a -s '-screen 0 1920x1080x24' "$exe" --data-dir "$data" --window "$window" \
+      --fixed-step --no-vsync --level "$level" --screen-driver --seed "$seed" >"$log" 2>&1 || true
+    grep -q "cannot open the window" "$log" || break
+    rm -rf "$data"
+    sleep "$((RANDOM % 5 + 1))"
+  done
   local line
   line="$(grep -m1 -E "^level $level (complete|failed)" "$log" || true)"
   [[ -n "$line" ]] || line="level $level gave no result ($(tail -n1 "$log" | tr -d '\n'))"
