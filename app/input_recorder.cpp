@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,14 +34,22 @@ bool InputRecorder::open(const std::string& path, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The `pointer` step: pointer 0 (the mouse) as it has always been written, the others with their id.
+std::string pointerStep(const char* what, eng::Vec2 p, int id) {
+    if (id == eng::kMousePointer) return fmt::format("pointer {} {} {}", what, num(p.x), num(p.y));
+    return fmt::format("pointer {} {} {} {}", what, num(p.x), num(p.y), id);
+}
+
+}  // namespace
+
 InputRecorder::Held InputRecorder::heldOf(const eng::InputSystem& in) {
     Held h;
-    h.keys = in.driveKeys();
-    h.pad = in.gamepad();
-    h.drive = in.drive();
+    h.player = in.drive(eng::DriveSeat::Player);
+    h.script = in.drive(eng::DriveSeat::Script);
     h.back = in.backKey();
-    h.pointerHeld = in.pointerHeld();
-    h.pointer = in.pointer();
+    h.pointers = in.pointers();
     h.accel = in.acceleration();
     return h;
 }
@@ -52,15 +61,18 @@ void InputRecorder::begin(eng::Application& app, int level, int truck) {
     line("window");
     if (level > 0) line(fmt::format("level {} {}", level, truck));
     last_ = heldOf(eng::input());
-    eng::ui().setListener([this](eng::UiSystem::PointerEvent e, eng::Vec2 p) {
+    eng::ui().setListener([this](eng::UiSystem::PointerEvent e, eng::Vec2 p, eng::PointerId id) {
         // What the frame itself does (an ad taking the press) happens again when it is replayed.
         if (app_ == nullptr || app_->inFrame()) return;
         switch (e) {
             case eng::UiSystem::PointerEvent::Down:
-                pending_.push_back(fmt::format("pointer down {} {}", num(p.x), num(p.y)));
+                pending_.push_back(pointerStep("down", p, id));
                 break;
             case eng::UiSystem::PointerEvent::Up:
-                pending_.push_back(fmt::format("pointer up {} {}", num(p.x), num(p.y)));
+                pending_.push_back(pointerStep("up", p, id));
+                break;
+            case eng::UiSystem::PointerEvent::Move:
+                pending_.push_back(pointerStep("move", p, id));
                 break;
             case eng::UiSystem::PointerEvent::Cancel:
                 pending_.push_back("cancelpress");
@@ -87,22 +99,25 @@ void InputRecorder::beforeFrame(eng::Application& app, double dt) {
     const Held now = heldOf(in);
     std::vector<std::string> steps = std::move(pending_);
     pending_.clear();
-    if (!(now.keys == last_.keys))
-        steps.push_back(fmt::format("keys {} {} {} {}", int(now.keys.up), int(now.keys.down), int(now.keys.left),
-                                    int(now.keys.right)));
-    if (!(now.pad == last_.pad))
-        steps.push_back(fmt::format("pad {} {} {}", num(now.pad.throttle), num(now.pad.steer), num(now.pad.brake)));
-    if (!(now.drive == last_.drive))
-        steps.push_back(
-            fmt::format("drive {} {} {}", num(now.drive.throttle), num(now.drive.steer), num(now.drive.brake)));
+    // Each seat's command whole, as the `command` step reads it back.
+    auto command = [](const char* seat, const eng::DriveCommand& c) {
+        return fmt::format("command {} {} {} {} {} {} {} {}", seat, num(c.throttle), num(c.brake), num(c.steer),
+                           int(c.up), int(c.down), int(c.left), int(c.right));
+    };
+    if (!(now.player == last_.player)) steps.push_back(command("player", now.player));
+    if (!(now.script == last_.script)) steps.push_back(command("script", now.script));
     if (now.back != last_.back) steps.push_back(fmt::format("backkey {}", int(now.back)));
     if (now.accel.x != last_.accel.x || now.accel.y != last_.accel.y || now.accel.z != last_.accel.z)
         steps.push_back(fmt::format("accel {} {} {}", num(now.accel.x), num(now.accel.y), num(now.accel.z)));
-    if (now.pointerHeld != last_.pointerHeld || now.pointer.x != last_.pointer.x || now.pointer.y != last_.pointer.y)
-        steps.push_back(fmt::format("pointer {} {} {}", now.pointerHeld ? "held" : "free", num(now.pointer.x),
-                                    num(now.pointer.y)));
+    for (const eng::InputSystem::Pointer& p : now.pointers) {
+        const auto was = std::find_if(last_.pointers.begin(), last_.pointers.end(),
+                                      [&](const eng::InputSystem::Pointer& q) { return q.id == p.id; });
+        const bool changed = was == last_.pointers.end()
+                                 ? p.held || p.at.x != 0 || p.at.y != 0
+                                 : p.held != was->held || p.at.x != was->at.x || p.at.y != was->at.y;
+        if (changed) steps.push_back(pointerStep(p.held ? "held" : "free", p.at, p.id));
+    }
     if (in.anyKeyDown()) steps.push_back("anykey");
-    if (in.laneKey() != 0) steps.push_back(fmt::format("lanekey {}", in.laneKey()));
 
     if (!steps.empty()) flushFixed();
     for (const std::string& s : steps) line(s);

@@ -1,8 +1,8 @@
 #pragma once
 // What the player did, written as a scenario (docs/SCENARIOS.md) that plays the same run again headless.
 //
-// Before every frame the recorder compares the input the game is about to read (the driving keys, the
-// gamepad, the back key, the accelerometer, the pointer, a key or a lane key that went down) with what
+// Before every frame the recorder compares the input the game is about to read (each seat's drive command,
+// the back key, the accelerometer, the pointer, a key that went down) with what
 // the previous frame left, and writes a step for each change; the pointer events the UI queued since the
 // last frame, in order; then the frame with the time it really took (`frame S`, or `frames N` for a run
 // of frames at the fixed 1/60 s). A lost focus is a step of its own. Numbers are written so that they
@@ -45,10 +45,9 @@ public:
 
 private:
     struct Held {
-        eng::InputSystem::DriveKeys keys;
-        eng::DriveInput pad, drive;
-        bool back = false, pointerHeld = false;
-        eng::Vec2 pointer{};
+        eng::DriveCommand player, script;
+        bool back = false;
+        std::vector<eng::InputSystem::Pointer> pointers;
         eng::Vec3 accel{0, 0, -1};
     };
     static Held heldOf(const eng::InputSystem& in);

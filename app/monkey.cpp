@@ -112,7 +112,11 @@ int runMonkey(const MonkeyOptions& o) {
                     holdBack = 1 + pick(rng) % 20;
                 } else if (r < 75) {
                     std::uniform_real_distribution<float> u(-1, 1);
-                    in.setDrive({u(rng), u(rng), std::max(0.0f, u(rng))});
+                    eng::DriveCommand c;  // drawn in this order: throttle, steer, brake
+                    c.throttle = u(rng);
+                    c.steer = u(rng);
+                    c.brake = std::max(0.0f, u(rng));
+                    in.setDrive(eng::DriveSeat::Script, c);
                 } else if (r < 85) {
                     std::uniform_real_distribution<float> u(-1, 1);
                     in.setAcceleration({u(rng), 0, -1});

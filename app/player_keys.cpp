@@ -13,13 +13,15 @@ namespace {
 constexpr float kTiltG = 0.55f;
 constexpr float kTiltPerSecond = 4.0f;
 constexpr std::string_view kLaneLeft = "ChangeLane.LeftBtn", kLaneRight = "ChangeLane.RightBtn";
-constexpr std::string_view kPause = "GamePlay.Pause", kCamera = "CamChange.ChangeCam";
+// P resumes on the pause panel as it paused: the first of its buttons that is there to press.
+constexpr std::string_view kPause = "GamePlay.Pause", kResume = "GamePlay.Resume", kCamera = "CamChange.ChangeCam";
+constexpr std::string_view kSkip = "FailureReplay.Skip";
 
 }  // namespace
 
 const std::vector<std::string>& playerKeyNames() {
     static const std::vector<std::string> names{"up", "down", "left", "right", "w",     "a",      "s", "d", "z",
-                                                "x",  "comma", "period", "q", "e", "escape", "p", "c"};
+                                                "x",  "comma", "period", "q", "e", "escape", "p", "c", "f"};
     return names;
 }
 
@@ -63,12 +65,13 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
     eng::InputSystem* in = app.system<eng::InputSystem>();
     if (in == nullptr || !used_) return notes;
     auto h = [&](PlayerKey a, PlayerKey b) { return held(a) || held(b); };
-    eng::InputSystem::DriveKeys k;
-    k.up = h(PlayerKey::Up, PlayerKey::W);
-    k.down = h(PlayerKey::Down, PlayerKey::S);
-    k.left = h(PlayerKey::Left, PlayerKey::A);
-    k.right = h(PlayerKey::Right, PlayerKey::D);
-    in->setDriveKeys(k);
+    // The keys of the player's command; a gamepad's part of it stays as the window left it.
+    eng::DriveCommand c = in->drive(eng::DriveSeat::Player);
+    c.up = h(PlayerKey::Up, PlayerKey::W);
+    c.down = h(PlayerKey::Down, PlayerKey::S);
+    c.left = h(PlayerKey::Left, PlayerKey::A);
+    c.right = h(PlayerKey::Right, PlayerKey::D);
+    in->setDrive(eng::DriveSeat::Player, c);
     // Only a change of Escape is written, so a scenario's `back N` holds the back key undisturbed.
     if (held(PlayerKey::Escape) != backHeld_) {
         backHeld_ = held(PlayerKey::Escape);
@@ -77,35 +80,38 @@ std::vector<std::string> PlayerKeys::beforeFrame(eng::Application& app, double d
 
     for (PlayerKey f : fresh_) {
         in->keyDown();
-        std::string_view binding;
-        int lane = 0;
+        std::string_view binding, otherwise;
         switch (f) {
             case PlayerKey::Z:
             case PlayerKey::Comma:
-                lane = -1;
                 binding = kLaneLeft;
                 break;
             case PlayerKey::X:
             case PlayerKey::Period:
-                lane = 1;
                 binding = kLaneRight;
                 break;
             case PlayerKey::P:
                 binding = kPause;
+                otherwise = kResume;
                 break;
             case PlayerKey::C:
                 binding = kCamera;
                 break;
+            case PlayerKey::F:
+                binding = kSkip;
+                break;
             default:
                 break;
         }
-        if (lane != 0) in->setLaneKey(lane);
         if (binding.empty()) continue;
         const std::string name = playerKeyNames()[index(f)];
-        if (auto path = pressReachableBinding(app, binding))
+        std::optional<std::string> path = pressReachableBinding(app, binding);
+        if (!path && !otherwise.empty()) path = pressReachableBinding(app, otherwise);
+        if (path)
             notes.push_back("key " + name + " presses " + *path);
         else
-            notes.push_back("key " + name + " presses nothing (no " + std::string(binding) + " button is shown)");
+            notes.push_back("key " + name + " presses nothing (no " + std::string(binding) +
+                            (otherwise.empty() ? "" : " or " + std::string(otherwise)) + " button is shown)");
     }
     fresh_.clear();
 

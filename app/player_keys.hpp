@@ -7,7 +7,9 @@
 //   z, x (and comma, period)                 press the shown lane button, as a pointer would, on going down
 //   q, e                                     tilt the stand-in accelerometer, eased like a hand tilting
 //   escape                                   the back key, while held
-//   p, c                                     press the pause and camera buttons (the window's shortcuts)
+//   p, c                                     press the pause (or, on the pause panel, the resume) and camera
+//                                            buttons (the window's shortcuts)
+//   f                                        presses the failure replay's SKIP
 //
 // A key that goes down while it is already held is a repeat: it presses nothing again.
 #include <array>
@@ -20,7 +22,7 @@
 
 namespace hr {
 
-enum class PlayerKey { Up, Down, Left, Right, W, A, S, D, Z, X, Comma, Period, Q, E, Escape, P, C, Count };
+enum class PlayerKey { Up, Down, Left, Right, W, A, S, D, Z, X, Comma, Period, Q, E, Escape, P, C, F, Count };
 
 // Key names as scenarios write them ("up", "comma").
 const std::vector<std::string>& playerKeyNames();

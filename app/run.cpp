@@ -8,8 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/autopilot.hpp"
-#include "app/human_driver.hpp"
+#include "app/drivers/driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/level_run.hpp"
 #include "app/monkey.hpp"
@@ -50,7 +49,7 @@ struct Options {
     int level = 0;
     int truck = 1;
     bool autopilot = false;
-    bool human = false;
+    bool stateDriver = false;
     bool screenDriver = false;
     bool stats = false;
     std::string config;
@@ -69,6 +68,12 @@ struct Options {
     std::string record;
     bool passTimes = false;
 };
+
+DriverKind driverOf(const Options& o) {
+    if (o.autopilot) return DriverKind::Autopilot;
+    if (o.stateDriver) return DriverKind::State;
+    return DriverKind::None;
+}
 
 // "1280x720" into its two numbers; false for anything else. (Only a build with the window reads it.)
 [[maybe_unused]] bool parseWindowSize(const std::string& s, int& w, int& h) {
@@ -125,15 +130,13 @@ int runHeadless(const Options& o) {
     }
     RunStats stats;
     LevelResult result(o.level);
-    Autopilot pilot;
-    HumanDriver human;
+    const std::unique_ptr<Driver> driver = makeDriver(driverOf(o));
     startRun(app, o.level, o.truck, result);
     stats.load(app.lastLoadSeconds());
     std::size_t loads = app.sceneLoads();
     for (long i = 0; (o.frames < 0 || i < o.frames) && !app.quitRequested(); ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (o.autopilot) pilot.beforeFrame(app);
-        if (o.human) human.beforeFrame(app);
+        if (driver) driver->beforeFrame(app);
         app.frame(o.frameTime);
         stats.frame(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         if (i == 0)
@@ -146,7 +149,7 @@ int runHeadless(const Options& o) {
         if (o.level > 0) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
-                if (o.autopilot || o.human) break;  // the drive is over
+                if (driver) break;  // the drive is over
             }
         }
     }
@@ -157,7 +160,7 @@ int runHeadless(const Options& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && (o.autopilot || o.human)) return result.completed() ? 0 : 3;
+    if (o.level > 0 && driver) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 
@@ -282,9 +285,10 @@ int runMain(int argc, char** argv) {
     cli.add_option("--truck", o.truck, "with --level: the truck, 1 to 3")->type_name("T")->check(CLI::Range(1, 3));
     auto* pilotFlag =
         cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
-    auto* humanFlag = cli.add_flag("--human", o.human,
-                 "the human-model driver drives (what is on screen, ten decisions a second, 200 ms to react, the "
-                 "digital keys only); with --level the run ends with the level")
+    auto* humanFlag = cli.add_flag("--state-driver,--human", o.stateDriver,
+                 "the state driver drives: it reads the game's exact state (the truck, the road, the obstacles) but "
+                 "only what is on screen, decides ten times a second with 200 ms to react, and presses the "
+                 "digital keys only; with --level the run ends with the level")
         ->excludes(pilotFlag);
     cli.add_flag("--screen-driver", o.screenDriver,
                  "with a window: the screen-only driver drives, from the drawn frames alone (ten looks a second "
@@ -387,8 +391,7 @@ int runMain(int argc, char** argv) {
         w.config = o.config;
         w.level = o.level;
         w.truck = o.truck;
-        w.autopilot = o.autopilot;
-        w.human = o.human;
+        w.driver = driverOf(o);
         w.screenDriver = o.screenDriver;
         w.seed = o.seed;
         w.stats = o.stats;
@@ -441,7 +444,7 @@ int runMain(int argc, char** argv) {
     }
     // A headless run without an end of its own stops after ten seconds of frames; a level driven by the
     // autopilot ends with the level.
-    if (o.headless && o.frames < 0 && !(o.level > 0 && (o.autopilot || o.human))) o.frames = 600;
+    if (o.headless && o.frames < 0 && !(o.level > 0 && driverOf(o) != DriverKind::None)) o.frames = 600;
     return runHeadless(o);
 }
 

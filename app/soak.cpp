@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/autopilot.hpp"
+#include "app/drivers/autopilot.hpp"
 #include "app/game_setup.hpp"
 #include "app/level_run.hpp"
 #include "app/stats.hpp"

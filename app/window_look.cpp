@@ -233,7 +233,7 @@ sdlgl::AdOverlay adOverlayOf(eng::Application& app) {
         else
             fs.title = "Test video ad";
         fs.detail = f->placement.empty() ? f->object : f->object + "  \xC2\xB7  " + f->placement;
-        const ads::Rect& c = ads::kFullScreenCloseButton;
+        const ads::Rect c = ads->networks().closeButton();
         fs.close = {c.x, c.y, c.w, c.h};
         out.fullScreen = fs;
     }
@@ -243,7 +243,7 @@ sdlgl::AdOverlay adOverlayOf(eng::Application& app) {
 std::optional<eng::Vec2> adCloseButtonOf(eng::Application& app) {
     auto* ads = app.system<ads::AdsSystem>();
     if (ads == nullptr || !ads->fullScreenUp()) return std::nullopt;
-    const ads::Rect& c = ads::kFullScreenCloseButton;
+    const ads::Rect c = ads->networks().closeButton();
     return eng::Vec2{c.x + c.w * 0.5f, c.y + c.h * 0.5f};
 }
 

@@ -8,14 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <future>
 #include <memory>
 #include <string>
 
-#include "app/autopilot.hpp"
+#include "app/drivers/driver.hpp"
 #include "app/drivers/screen_driver_keys.hpp"
-#include "app/human_driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/input_recorder.hpp"
 #include "app/scenario/game_extensions.hpp"
@@ -43,6 +43,7 @@
 #include "app/scenario/ui_paths.hpp"
 #include "backends/sdl_gl/draw_list.hpp"
 #include "backends/web/browser.hpp"
+#include "packages/vehicle/truck_controller.hpp"
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -199,12 +200,20 @@ int runWindowed(const WindowRunOptions& o) {
             return 2;
         }
     }
+    // A run that stops before it starts leaves no empty recording behind.
+    auto dropRecording = [&] {
+        if (o.record.empty()) return;
+        std::string ignored;
+        recorder.finish(ignored);
+        std::remove(o.record.c_str());
+    };
 
     // A bad option is the command line's fault (status 2), checked before the display is.
     std::string error;
     std::vector<AtStep> at;
     if (!parseAt(o.at, at, error)) {
         std::fprintf(stderr, "haulroad: %s\n", error.c_str());
+        dropRecording();
         return 2;
     }
 #if !defined(HR_WEB)
@@ -212,6 +221,7 @@ int runWindowed(const WindowRunOptions& o) {
     if (const std::string why = sdlgl::noDisplayReason(); !why.empty()) {
         std::fprintf(stderr, "haulroad: cannot open the window: %s; --headless runs the game without one\n",
                      why.c_str());
+        dropRecording();
         return 1;
     }
 #endif
@@ -299,8 +309,14 @@ int runWindowed(const WindowRunOptions& o) {
     sdlgl::InputOptions io;
     io.laneLeftBinding = "ChangeLane.LeftBtn";
     io.laneRightBinding = "ChangeLane.RightBtn";
-    io.shortcuts = {{SDL_SCANCODE_P, "GamePlay.Pause"}, {SDL_SCANCODE_C, "CamChange.ChangeCam"}};
-    io.padShortcuts = {{SDL_CONTROLLER_BUTTON_START, "GamePlay.Pause"}, {SDL_CONTROLLER_BUTTON_Y, "CamChange.ChangeCam"}};
+    // P and Start resume on the pause panel as they paused: of each key's buttons only one is there to press.
+    io.shortcuts = {{SDL_SCANCODE_P, "GamePlay.Pause"},
+                    {SDL_SCANCODE_P, "GamePlay.Resume"},
+                    {SDL_SCANCODE_C, "CamChange.ChangeCam"},
+                    {SDL_SCANCODE_F, "FailureReplay.Skip"}};
+    io.padShortcuts = {{SDL_CONTROLLER_BUTTON_START, "GamePlay.Pause"},
+                       {SDL_CONTROLLER_BUTTON_START, "GamePlay.Resume"},
+                       {SDL_CONTROLLER_BUTTON_Y, "CamChange.ChangeCam"}};
     sdlgl::InputBridge input(io);
     input.openDevices();
     input.driving = arrowsDrive;
@@ -319,15 +335,21 @@ int runWindowed(const WindowRunOptions& o) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window->sdlWindow(), &w, &h);
         const eng::Vec2 c = sdlgl::uiViewport(w, h).toWindow(r->screenRect().center());
-        return fmt::format(R"({{"x":{},"y":{},"pressable":{}}})", c.x, c.y,
-                           m.button->interactable && m.button->isActiveAndEnabled());
+        return fmt::format(R"({{"x":{},"y":{},"pressable":{},"held":{}}})", c.x, c.y,
+                           m.button->interactable && m.button->isActiveAndEnabled(), m.button->held);
+    });
+    web::setTruckReader([&app]() -> std::string {
+        eng::GameObject* t = app.hasActiveScene() ? app.activeScene().find("Truck") : nullptr;
+        const auto* c = t != nullptr ? t->getComponent<vehicle::TruckController>() : nullptr;
+        if (c == nullptr || !t->activeInHierarchy()) return "null";
+        const eng::Vec3 f = t->transform().forward();
+        return fmt::format(R"({{"heading":{},"speed":{}}})", std::atan2(f.x, f.z) * eng::kRadToDeg, c->speed());
     });
 #endif
 
     RunStats stats;
     LevelResult result(o.level);
-    Autopilot pilot;
-    HumanDriver human;
+    const std::unique_ptr<Driver> driver = makeDriver(o.driver);
     std::optional<ScreenDriverKeys> screen;
     if (o.screenDriver) screen.emplace(o.seed, o.verbose && !o.stats);
     startRun(app, o.level, o.truck, result);
@@ -372,9 +394,7 @@ int runWindowed(const WindowRunOptions& o) {
         const double dt = std::chrono::duration<double>(t0 - last).count();
         last = t0;
         input.beforeFrame(app, dt);
-        bridge.builder().setFocus(input.focus());
-        if (o.autopilot) pilot.beforeFrame(app);
-        if (o.human) human.beforeFrame(app);  // after the window's keys: its own keys are what count
+        if (driver) driver->beforeFrame(app);  // after the window's keys: its own keys are what count
         // The screen-only driver's clock: the frames' fixed step, or the real time since the first frame.
         const double clock = o.fixedStep ? static_cast<double>(frame) / 60.0 : std::chrono::duration<double>(t0 - started).count();
         if (screen) screen->beforeFrame(app, clock, dt);
@@ -479,7 +499,7 @@ int runWindowed(const WindowRunOptions& o) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
                 std::fflush(stdout);
-                if (o.autopilot || o.human || o.screenDriver) afterResult = 0;
+                if (driver || screen) afterResult = 0;
             }
         }
         // The demo shows its result panel for a moment, then ends.
@@ -573,7 +593,7 @@ int runWindowed(const WindowRunOptions& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && (o.autopilot || o.human || o.screenDriver)) return result.completed() ? 0 : 3;
+    if (o.level > 0 && (driver || screen)) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drivers/driver.hpp"
 #include "app/windowed_play.hpp"
 #include "engine/engine.hpp"
 
@@ -18,8 +19,8 @@ struct WindowRunOptions {
     std::string config;      // the ad units and the store page (empty: test values)
     int level = 0;           // straight into this level (0: from the splash)
     int truck = 1;
-    bool autopilot = false;  // the autopilot drives (the demo); with a level the run ends with it
-    bool human = false;      // the human-model driver drives, on the digital keys; with a level likewise
+    // Who drives besides the player (the autopilot: the demo); with a level the run ends with it.
+    DriverKind driver = DriverKind::None;
     // The screen-only driver drives, from the drawn frames alone, with this seed; with a level likewise.
     bool screenDriver = false;
     std::uint64_t seed = 1;

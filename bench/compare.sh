@@ -18,14 +18,14 @@
 #                             callgrind (slow, but the same on a busy machine as on an idle one)
 #
 # Environment: ROUNDS (5), FILTER (a game_bench filter; default the scene build, level 3's frame and the
-# ten levels' speed), LEVELS (levels for the --stats runs, "3"), PIN (processors for taskset, e.g. 3 or
+# ten levels' speed; empty: no game_bench), LEVELS (levels for the --stats runs, "3"), PIN (processors for taskset, e.g. 3 or
 # 2,3: both builds run on the same ones), CALLGRIND (0).
 set -euo pipefail
 
 usage() { echo "usage: bench/compare.sh BASE_BUILD_DIR NEW_BUILD_DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 ROUNDS=${ROUNDS:-5}
-FILTER=${FILTER:-'BM_BuildGameplayScene|BM_LevelFrame/3$|BM_TenLevelsHeadlessSpeed'}
+FILTER=${FILTER-'BM_BuildGameplayScene|BM_LevelFrame/3/|BM_TenLevelsHeadlessSpeed'}
 LEVELS=${LEVELS:-3}
 PIN=${PIN:-}
 CALLGRIND=${CALLGRIND:-0}

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "app/autopilot.hpp"
+#include "app/drivers/autopilot.hpp"
 #include "app/game_setup.hpp"
 #include "app/level_run.hpp"
 #include "content/gameplay_world.hpp"

@@ -160,8 +160,8 @@ struct Level {
         const float toRight = std::atan2(-ahead.x, ahead.z);
         const float wheel =
             std::atan(2 * 4.55f * std::sin(toRight) / 15.0f) / (controller->design.maxSteerDegrees * kDegToRad);
-        input().setDrive(
-            {std::clamp(0.3f * (8 - controller->speed()), 0.0f, 1.0f), std::clamp(wheel, -1.0f, 1.0f), 0});
+        input().setDrive(DriveSeat::Script, {.throttle = std::clamp(0.3f * (8 - controller->speed()), 0.0f, 1.0f),
+                                             .steer = std::clamp(wheel, -1.0f, 1.0f)});
     }
     void frame() {
         steer();

@@ -8,16 +8,23 @@
 // a piece of cargo on a ground body), so the playback can point at what did it.
 //
 // The "WATCH AGAIN" button on the level-fail panel plays the ring back slowly, on the unscaled clock,
-// from a camera that circles the truck, with the cause highlighted: a red box on the volume, the stone or
-// the piece of cargo, or the countdown in red. It is drawn with stand-ins (ghosts without colliders), so
+// from about three seconds of game time before the cause (the contact that failed the level, or the
+// countdown reaching zero) to the end, from a camera that circles the truck, with the cause highlighted: a
+// red box on the volume, the stone or the piece of cargo, or the countdown in red. SKIP (and the F key)
+// jumps to half a second before the cause. It is drawn with stand-ins (ghosts without colliders), so
 // nothing of the level moves: the real truck and its cargo are only not drawn while it plays. The panel
 // stays shown all the while (its ad hook does not fire again); its card is hidden and its backdrop made
 // clear, the interface's other panels move aside, and everything is put back as it was when the playback ends or BACK is pressed. The time scale,
 // the stored progress and the ad calls are never touched.
+//
+// In files of their own: the ring (replay_ring), the causes (failure_cause), the witnesses (replay_witness),
+// the playback (replay_playback.cpp) and the making of it all in the scene (failure_replay_scene).
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
+#include "content/failure_cause.hpp"
+#include "content/replay_ring.hpp"
 #include "engine/engine.hpp"
 
 namespace vehicle {
@@ -26,58 +33,14 @@ class TruckController;
 
 namespace content {
 
-enum class FailureCause : std::uint8_t { None, Ground, Water, Mine, Stone, Time, Cargo };
-
-// The cause a level-fail reason names, or None for any other text.
-FailureCause causeOfReason(std::string_view reason);
-// The tag-like word a snapshot or a log line uses for a cause ("ground", "water", "mine", ...).
-const char* causeName(FailureCause c);
-
-struct ReplayPose {
-    eng::Vec3 position;
-    eng::Quat rotation;
-};
-
-// What was drawn in one frame.
-struct ReplayFrame {
-    double time = 0;           // the scaled game clock
-    ReplayPose truck;
-    float speed = 0;           // metres a second, forwards
-    float steer = 0;           // degrees of the steered wheels, positive to the right
-    float countdown = 0;       // the countdown's seconds left
-    bool fire = false;         // the fire effect at the truck was shown
-    int cargoSet = -1;         // which cargo set was shown (-1: none)
-    std::vector<ReplayPose> cargo;  // that set's pieces, in scene order
-};
-
-// The last `seconds` of game time, never more than `capacity` frames; the oldest frame's slot is reused,
-// so once warm the ring allocates nothing.
-class ReplayRing {
-public:
-    ReplayRing(double seconds, std::size_t capacity);
-    // The slot for a new frame at this game time; frames more than `seconds` older are dropped.
-    ReplayFrame& push(double time);
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    // 0 is the oldest frame.
-    const ReplayFrame& operator[](std::size_t i) const { return slots_[(first_ + i) % slots_.size()]; }
-    const ReplayFrame& back() const { return (*this)[count_ - 1]; }
-    // Game seconds from the oldest frame to the newest.
-    double span() const { return empty() ? 0 : back().time - (*this)[0].time; }
-    void clear() { first_ = count_ = 0; }
-
-private:
-    double seconds_;
-    std::vector<ReplayFrame> slots_;
-    std::size_t first_ = 0, count_ = 0;
-};
-
 class FailureReplay : public eng::Component {
 public:
     static constexpr double kSeconds = 10;
     static constexpr std::size_t kMaxFrames = 1200;  // 10 s even at 120 frames a second
     static constexpr double kSpeed = 0.4;             // of real time
     static constexpr double kHold = 1.5;              // real seconds on the last frame before returning
+    static constexpr double kBeforeCause = 3;         // game seconds shown before the cause
+    static constexpr double kSkipLands = 0.5;         // game seconds before the cause that SKIP jumps to
 
     // Set by the scene builder.
     eng::Ref<vehicle::TruckController> truck{"truck"};
@@ -88,6 +51,7 @@ public:
     // The interface's root: its other panels (the HUD, the mission text) move out of sight while it plays.
     eng::Ref<eng::GameObject> canvas{"canvas"};
     eng::Ref<eng::Button> watchButton{"watchButton"};
+    eng::Ref<eng::Button> skipButton{"skipButton"};  // on the overlay: SKIP
     eng::Ref<eng::GameObject> view{"view"};        // the overlay while it plays, inside the fail panel
     eng::Ref<eng::Text> caption{"caption"};
     eng::Ref<eng::Text> clock{"clock"};
@@ -105,15 +69,20 @@ public:
     void Watch();
     // The overlay's BACK button, and the end of the playback: back to the panel as it was.
     void Back();
+    // The overlay's SKIP button: on to just before the cause. Does nothing once it is that far.
+    void Skip();
 
     // From the witnesses: a contact that fails a level, at the game time of this frame.
     void noteContact(FailureCause c, eng::GameObject& other, int cargoPiece = -1);
 
     bool playing() const { return playing_; }
     const ReplayRing& ring() const { return ring_; }
-    // While it plays: the cause shown, the frame drawn, and the drawn wheels' steering and roll.
+    // While it plays: the cause shown, the frames played (from a little before the cause to the end), the
+    // game time of the cause and of the frame drawn, and the drawn wheels' steering and roll.
     FailureCause cause() const { return cause_; }
-    std::size_t shownFrame() const { return shownIndex_; }
+    const std::vector<ReplayFrame>& played() const { return frames_; }
+    double causeTime() const { return causeAt_; }
+    double shownTime() const { return frames_.empty() ? 0 : frames_[shownIndex_].time; }
     float ghostSteer() const { return ghostSteer_; }
     float ghostRoll() const { return ghostRoll_; }
 
@@ -142,11 +111,15 @@ private:
     void show(double at);
     void restore();
     void placeHighlight(double at);
+    // Where the playback stands: game seconds from its first frame.
+    double position() const;
 
     ReplayRing ring_{kSeconds, kMaxFrames};
     std::vector<Contact> contacts_;  // the last few, newest last
     bool playing_ = false;
     double startedAt_ = 0;     // unscaled clock
+    double skipped_ = 0;       // game seconds jumped over by SKIP
+    double causeAt_ = 0;       // game time of the cause, or of the last frame when it is not known
     std::size_t shownIndex_ = 0;
     FailureCause cause_ = FailureCause::None;
     Contact shownContact_;
@@ -155,23 +128,5 @@ private:
     float ghostSteer_ = 0, ghostRoll_ = 0;
     Hidden hidden_;
 };
-
-// On the truck (no piece) and on each cargo piece: tells the replay of the contacts that fail a level.
-class ReplayWitness : public eng::Component {
-public:
-    eng::Ref<FailureReplay> replay{"replay"};
-    int piece = -1;  // the cargo piece's index in its set; -1 on the truck
-
-    void onTriggerEnter(eng::GameObject& other) override;
-    void onCollisionEnter(eng::GameObject& other) override;
-};
-
-struct GameplayUiRefs;
-struct GameplayWorld;
-
-// Makes the replay's stand-ins and its camera in the scene, its overlay inside the fail panel, and wires
-// it to the world and the panel's "WATCH AGAIN" button.
-FailureReplay& buildFailureReplay(eng::Scene& s, const GameplayWorld& w, const GameplayUiRefs& ui,
-                                  eng::Button* watchButton, eng::GameObject* canvas);
 
 }  // namespace content

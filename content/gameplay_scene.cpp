@@ -3,12 +3,9 @@
 #include <cmath>
 #include <optional>
 #include <string>
-#include <variant>
-
-#include <fmt/format.h>
 
 #include "content/assets.hpp"
-#include "content/failure_replay.hpp"
+#include "content/failure_replay_scene.hpp"
 #include "content/gameplay_ui.hpp"
 #include "content/gameplay_world.hpp"
 #include "content/levels.hpp"
@@ -87,63 +84,16 @@ private:
     float along_ = -1;  // the truck's distance along the route, the hint for the next frame's search
 };
 
-// Whether two boxes overlap (centres, rotations, half extents, all in the world): the separating-axis
-// test over the boxes' own axes and their cross products.
-bool boxesOverlap(const eng::Vec3& ca, const eng::Quat& ra, const eng::Vec3& ha, const eng::Vec3& cb,
-                  const eng::Quat& rb, const eng::Vec3& hb) {
-    const eng::Vec3 a[3] = {ra * eng::Vec3{1, 0, 0}, ra * eng::Vec3{0, 1, 0}, ra * eng::Vec3{0, 0, 1}};
-    const eng::Vec3 b[3] = {rb * eng::Vec3{1, 0, 0}, rb * eng::Vec3{0, 1, 0}, rb * eng::Vec3{0, 0, 1}};
-    const float ea[3] = {ha.x, ha.y, ha.z}, eb[3] = {hb.x, hb.y, hb.z};
-    const eng::Vec3 d = cb - ca;
-    auto separates = [&](const eng::Vec3& axis) {
-        if (axis.dot(axis) < 1e-8f) return false;  // parallel edges: covered by the face axes
-        float ra_ = 0, rb_ = 0;
-        for (int i = 0; i < 3; ++i) {
-            ra_ += ea[i] * std::fabs(a[i].dot(axis));
-            rb_ += eb[i] * std::fabs(b[i].dot(axis));
-        }
-        return std::fabs(d.dot(axis)) > ra_ + rb_;
-    };
-    for (int i = 0; i < 3; ++i)
-        if (separates(a[i]) || separates(b[i])) return false;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (separates(a[i].cross(b[j]))) return false;
-    return true;
-}
-
-// Where the truck left the road: which of its body's boxes reaches into the volume, where the volume lies
-// along the level's route (the free-drive road before any level) and how far the truck is from its centre line.
-std::optional<PlayerScript::RoadContact> roadContact(const eng::GameObject& truck, const vehicle::TruckDesign& design,
-                                                     const eng::GameObject& volume) {
+// Where the truck left the road: where the volume lies along the level's route (the free-drive road before any
+// level) and how far the truck is from its centre line.
+std::optional<PlayerScript::RoadContact> roadContact(const eng::GameObject& truck, const eng::GameObject& volume) {
     const int n = MainMenu::levelNo;
     const roads::Route& route = n >= 1 && n <= kLevelCount ? level(n).route : freeDriveRoute();
     if (route.empty()) return std::nullopt;
     PlayerScript::RoadContact c;
-    const eng::Vec3 at = volume.transform().position();
-    c.along = route.closestDistance(at);
+    c.along = route.closestDistance(volume.transform().position());
     const eng::Vec3 truckAt = truck.transform().position();
     c.across = route.offsetOf(truckAt, route.closestDistance(truckAt, c.along, 40));
-    const auto* box = volume.getComponent<eng::BoxCollider>();
-    if (box != nullptr) {
-        const eng::Quat vr = volume.transform().rotation();
-        const eng::Vec3 s = volume.transform().lossyScale();
-        const eng::Vec3 vc = at + vr * eng::Vec3{box->center.x * s.x, box->center.y * s.y, box->center.z * s.z};
-        // Contacts are found within a few centimetres of touching: the volume grown by as much.
-        const float margin = 0.05f;
-        const eng::Vec3 vh{box->size.x * s.x * 0.5f + margin, box->size.y * s.y * 0.5f + margin,
-                           box->size.z * s.z * 0.5f + margin};
-        const eng::Quat tr = truck.transform().rotation();
-        for (std::size_t i = 0; i < design.shapes.size(); ++i) {
-            const auto* shape = std::get_if<eng::phys::BoxShape>(&design.shapes[i].geometry);
-            if (shape == nullptr) continue;
-            const eng::phys::Pose& local = design.shapes[i].local;
-            if (!boxesOverlap(truckAt + tr * local.position, tr * local.rotation, shape->halfExtents, vc, vr, vh))
-                continue;
-            const std::string name = i < design.shapeNames.size() ? design.shapeNames[i] : fmt::format("box {}", i + 1);
-            c.part += (c.part.empty() ? "" : " and ") + name;
-        }
-    }
     return c;
 }
 
@@ -259,12 +209,12 @@ void buildGameplayWorldAndScripts(eng::Scene& s, const GameplayUiRefs& ui) {
     player.levelFailPanel = ui.failPanel;
     player.levelCompletePanel = ui.completePanel;
     player.FireObj = w.fire;
-    if (auto* truck = w.truck->getComponent<vehicle::TruckController>()) {
-        eng::Ref<vehicle::TruckController> ref(truck);
+    {
+        eng::Ref<eng::GameObject> ref(w.truck);
         player.whereOnRoad = [ref](const eng::GameObject& volume) -> std::optional<PlayerScript::RoadContact> {
-            const vehicle::TruckController* t = ref.get();
+            const eng::GameObject* t = ref.get();
             if (t == nullptr) return std::nullopt;
-            return roadContact(t->gameObject(), t->design, volume);
+            return roadContact(*t, volume);
         };
     }
     auto& pickups = s.create("PickupSound", w.truck);

@@ -35,12 +35,6 @@ eng::Text& counter(eng::GameObject& hud, const char* name, float y, const char* 
     return t;
 }
 
-// The key that presses a button, small in its top left corner, for a player at a keyboard.
-void keyBadge(eng::Button& b, const char* key) {
-    ui::text(b.gameObject(), "Key", key, Box::anchored({0, 0}, {20, 18}, 32, 28), ui::kBodyText,
-             eng::TextAlign::Center, ui::palette::textDim, true);
-}
-
 // A scheme button: "SWITCH TO" small over the name of the scheme it selects.
 eng::Button& schemeButton(eng::GameObject& hud, const char* name, const char* scheme, const Box& box) {
     eng::Button& b = ui::button(hud, name, scheme, box, Look::Secondary);
@@ -71,8 +65,8 @@ void hudTop(eng::GameObject& hud, GameplayUi& g) {
     g.pause = &ui::button(hud, "Pause", "II", Box::anchored(kTopRight, {-62, 60}, 96, 96), Look::Quiet);
     g.changeCam = &ui::button(hud, "ChangeCam", "CAM", Box::anchored(kTopRight, {-174, 60}, 96, 96), Look::Quiet);
     ui::captionOf(*g.changeCam).fontSize = 26;
-    keyBadge(*g.pause, "P");
-    keyBadge(*g.changeCam, "C");
+    ui::keyBadge(*g.pause, "P");
+    ui::keyBadge(*g.changeCam, "C");
     // One place, one shown at a time: each names the scheme it switches to.
     const Box scheme = Box::anchored(kTopRight, {-312, 60}, 148, 96);
     g.steerBtn = &schemeButton(hud, "SteerBtn", "WHEEL", scheme);
@@ -88,8 +82,8 @@ void hudLanes(eng::GameObject& hud, GameplayUi& g) {
                              Look::Secondary);
     g.laneRight = &ui::button(*g.laneButtons, "LaneRight", "LANE >", Box::anchored(kRight, {-100, -20}, 168, 110),
                               Look::Secondary);
-    keyBadge(*g.laneLeft, "Z");
-    keyBadge(*g.laneRight, "X");
+    ui::keyBadge(*g.laneLeft, "Z");
+    ui::keyBadge(*g.laneRight, "X");
     g.laneButtons->setActive(false);
 }
 
@@ -194,7 +188,7 @@ void keyLegend(eng::GameObject& panel, GameplayUi& g) {
     };
     static constexpr Row kRows[] = {
         {"\u2191 \u2193  W S", "gas, brake"}, {"\u2190 \u2192  A D", "steer"}, {"Q  E", "tilt"},
-        {"Z  X", "change lane"},             {"C", "camera"},              {"P", "pause"},
+        {"Z  X", "change lane"},             {"C", "camera"},              {"P", "pause, resume"},
         {"Esc", "back"},                     {"Tab Enter", "buttons"},
     };
     constexpr float kRow = 40;
@@ -220,6 +214,7 @@ void pausePanel(eng::GameObject& canvas, GameplayUi& g) {
     ui::text(panel, "Heading", "PAUSED", Box::centred(640, 160, 440, 60), 48, eng::TextAlign::Center, ui::palette::text,
              true);
     g.resume = &ui::button(panel, "Resume", "RESUME", Box::centred(640, 265, 360, 96), Look::Success);
+    ui::keyBadge(*g.resume, "P");  // as it paused
     g.pauseRestart = &ui::button(panel, "Restart", "RESTART", Box::centred(640, 381, 360, 96), Look::Secondary);
     g.pauseMenu = &ui::button(panel, "Menu", "MENU", Box::centred(640, 497, 360, 96), Look::Danger);
     keyLegend(panel, g);

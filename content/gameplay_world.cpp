@@ -274,7 +274,20 @@ void buildCargo(eng::Scene& s, GameplayWorld& w, const vehicle::TruckDesign& des
                 mat = p.log;
             }
             piece.transform().setLocalPosition(local);
-            visual(s, &piece, "Mesh", mesh, mat);
+            // The meshes rest on their origin, the colliders are centred on the piece: each mesh is set down
+            // to its collider's underside and sized to it (the log, modelled along x, turned along the bed).
+            eng::Transform& drawn = visual(s, &piece, "Mesh", mesh, mat).transform();
+            if (f.cargo == CargoKind::Crates) {
+                drawn.setLocalPosition({0, -0.45f, 0});
+                drawn.setLocalScale({0.9f, 0.9f, 0.9f});  // the 1 m crate to its 0.9 m box
+            } else if (f.cargo == CargoKind::Barrels) {
+                drawn.setLocalPosition({0, -0.5f, 0});
+                drawn.setLocalScale({1, 1.0f / 1.1f, 1});  // the 1.1 m barrel to its 1 m cylinder
+            } else {
+                drawn.setLocalPosition({0, -0.28f, 0});
+                drawn.setLocalRotation(eng::Quat::euler(0, 90, 0));
+                drawn.setLocalScale({1, 0.875f, 0.875f});  // the 0.32 m radius to its 0.56 m square
+            }
         }
     }
 }

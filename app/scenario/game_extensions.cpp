@@ -1,12 +1,15 @@
 #include "app/scenario/game_extensions.hpp"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include <cmath>
 
-#include "app/autopilot.hpp"
+#include "app/drivers/autopilot.hpp"
 #include "app/player_keys.hpp"
 #include "app/scenario/recorded_steps.hpp"
 #include "app/scenario/runner.hpp"
@@ -20,7 +23,8 @@ namespace {
 
 constexpr long kMaxTapFrames = 10'000'000;
 
-// A finger held on the screen: down where a step put it, moving with `touchmove`, up with `touchup`.
+// A finger held on the screen: down where a step put it, moving with `touchmove`, up with `touchup`. Each
+// pointer id is a finger of its own (0 unless a step names another), so two hold two buttons at once.
 struct Finger {
     bool held = false;
     eng::Vec2 at{};
@@ -29,18 +33,44 @@ struct Finger {
 
 struct PlayerInput {
     PlayerKeys keys;
-    Finger finger;
+    std::array<Finger, eng::kMaxPointers> fingers{};
 };
+
+// The pointer a touch step names: its last value when given, else 0.
+int pointerArg(const Step& s, std::size_t i) {
+    return s.has(i) ? static_cast<int>(s.integer(i)) : eng::kMousePointer;
+}
+
+// `touchdown NAME [ID]`: NAME is the rest of the line, so a last word that is a pointer id counts as one only
+// when the words before it name a shown button and the whole line does not.
+std::pair<std::string, int> buttonAndPointer(eng::Application& app, const std::string& text) {
+    const auto space = text.find_last_of(' ');
+    if (space == std::string::npos || findButton(app, text).shown) return {text, eng::kMousePointer};
+    const std::string last = text.substr(space + 1);
+    if (last.empty() || last.size() > 1 || last[0] < '0' || last[0] > '9') return {text, eng::kMousePointer};
+    const std::string name = text.substr(0, text.find_last_not_of(' ', space) + 1);
+    if (!findButton(app, name).shown) return {text, eng::kMousePointer};
+    return {name, last[0] - '0'};
+}
+
+Finger& heldFinger(PlayerInput& p, int id) {
+    Finger& f = p.fingers[static_cast<std::size_t>(id)];
+    if (!f.held) throw StepFailed(id == 0 ? std::string("no finger is down") : fmt::format("finger {} is not down", id));
+    return f;
+}
 
 PlayerKey keyArg(const Step& s) {
     return *playerKeyByName(s.arg(0));  // the parser has checked the name
 }
 
-void fingerDown(Runner& r, const Step& s, PlayerInput& p, eng::Vec2 at, const std::string& what) {
-    if (p.finger.held) throw StepFailed("a finger is already down; `touchup` first");
-    p.finger = {true, at, true};
-    eng::ui().pointerDown(at);
-    r.note(s, what);
+void fingerDown(Runner& r, const Step& s, PlayerInput& p, int id, eng::Vec2 at, const std::string& what) {
+    Finger& f = p.fingers[static_cast<std::size_t>(id)];
+    if (f.held)
+        throw StepFailed(id == 0 ? std::string("a finger is already down; `touchup` first")
+                                 : fmt::format("finger {} is already down; `touchup {}` first", id, id));
+    f = {true, at, true};
+    eng::ui().pointerDown(id, at);
+    r.note(s, id == 0 ? what : fmt::format("{} (finger {})", what, id));
 }
 
 // Installs the steps that press the game's keys and hold its on-screen controls as a player does.
@@ -68,11 +98,13 @@ void addPlayerInput(Extensions& ext) {
                         },
                         {}});
     ext.steps().define({"touchdown",
-                        {A::text("NAME")},
-                        "a finger goes down on the centre of the first shown button NAME and stays there",
+                        {A::text("NAME [ID]")},
+                        "a finger (pointer ID, 0 unless given) goes down on the centre of the first shown button "
+                        "NAME and stays there",
                         [p](Runner& r, const Step& s) {
                             eng::Application& app = r.app();
-                            const ButtonMatch m = findButton(app, s.arg(0));
+                            const auto [name, id] = buttonAndPointer(app, s.arg(0));
+                            const ButtonMatch m = findButton(app, name);
                             const auto* rect =
                                 m.button != nullptr ? m.button->gameObject().getComponent<eng::UiRect>() : nullptr;
                             if (!m.shown || rect == nullptr)
@@ -80,7 +112,7 @@ void addPlayerInput(Extensions& ext) {
                             const eng::Vec2 c = rect->screenRect().center();
                             const auto hit = eng::ui().hitTest(app, c);
                             const std::string path = snapshotPath(app, m.button->gameObject());
-                            fingerDown(r, s, *p, c,
+                            fingerDown(r, s, *p, id, c,
                                        hit.button == m.button
                                            ? fmt::format("touchdown {} at {},{}", path, c.x, c.y)
                                            : fmt::format("touchdown {} at {},{}: covered by {}", path, c.x, c.y,
@@ -88,28 +120,34 @@ void addPlayerInput(Extensions& ext) {
                         },
                         {}});
     ext.steps().define({"touchat",
-                        {A::number("X", 0, eng::kReferenceWidth), A::number("Y", 0, eng::kReferenceHeight)},
-                        "a finger goes down at X, Y in reference pixels and stays there",
+                        {A::number("X", 0, eng::kReferenceWidth), A::number("Y", 0, eng::kReferenceHeight),
+                         A::optionalInteger("ID", 0, eng::kMaxPointers - 1)},
+                        "a finger (pointer ID, 0 unless given) goes down at X, Y in reference pixels and stays there",
                         [p](Runner& r, const Step& s) {
                             const eng::Vec2 at{static_cast<float>(s.number(0)), static_cast<float>(s.number(1))};
-                            fingerDown(r, s, *p, at, fmt::format("touchat {},{}", at.x, at.y));
+                            fingerDown(r, s, *p, pointerArg(s, 2), at, fmt::format("touchat {},{}", at.x, at.y));
                         },
                         {}});
     ext.steps().define({"touchmove",
-                        {A::number("X", 0, eng::kReferenceWidth), A::number("Y", 0, eng::kReferenceHeight)},
-                        "the finger that is down moves to X, Y (dragging the on-screen wheel)",
+                        {A::number("X", 0, eng::kReferenceWidth), A::number("Y", 0, eng::kReferenceHeight),
+                         A::optionalInteger("ID", 0, eng::kMaxPointers - 1)},
+                        "the finger that is down (pointer ID, 0 unless given) moves to X, Y (dragging the "
+                        "on-screen wheel; off the button it holds, it lets it go)",
                         [p](Runner&, const Step& s) {
-                            if (!p->finger.held) throw StepFailed("no finger is down");
-                            p->finger.at = {static_cast<float>(s.number(0)), static_cast<float>(s.number(1))};
+                            const int id = pointerArg(s, 2);
+                            Finger& f = heldFinger(*p, id);
+                            f.at = {static_cast<float>(s.number(0)), static_cast<float>(s.number(1))};
+                            eng::ui().pointerMove(id, f.at);
                         },
                         {}});
     ext.steps().define({"touchup",
-                        {},
-                        "the finger that is down is lifted where it is",
-                        [p](Runner&, const Step&) {
-                            if (!p->finger.held) throw StepFailed("no finger is down");
-                            p->finger.held = false;
-                            eng::ui().pointerUp(p->finger.at);
+                        {A::optionalInteger("ID", 0, eng::kMaxPointers - 1)},
+                        "the finger that is down (pointer ID, 0 unless given) is lifted where it is",
+                        [p](Runner&, const Step& s) {
+                            const int id = pointerArg(s, 0);
+                            Finger& f = heldFinger(*p, id);
+                            f.held = false;
+                            eng::ui().pointerUp(id, f.at);
                         },
                         {}});
     ext.beforeFrame([p](eng::Application& app) {
@@ -117,9 +155,12 @@ void addPlayerInput(Extensions& ext) {
         const float last = app.time().unscaledDeltaTime;
         for (const std::string& line : p->keys.beforeFrame(app, last > 0 ? last : 1.0 / 60))
             app.log().infof("{}", line);
-        if (p->finger.used && (p->finger.held || eng::input().pointerHeld())) {
-            eng::input().setPointerHeld(p->finger.held);
-            eng::input().setPointer(p->finger.at);
+        for (std::size_t id = 0; id < p->fingers.size(); ++id) {
+            const Finger& f = p->fingers[id];
+            const int pid = static_cast<int>(id);
+            const bool inputHeld = std::any_of(eng::input().pointers().begin(), eng::input().pointers().end(),
+                                               [&](const auto& q) { return q.id == pid && q.held; });
+            if (f.used && (f.held || inputHeld)) eng::input().setPointer(pid, f.at, f.held);
         }
     });
     ext.onNewRun([p](eng::Application&) { *p = PlayerInput{}; });

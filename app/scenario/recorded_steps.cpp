@@ -32,20 +32,23 @@ void addRecordedSteps(Extensions& ext) {
               [](Runner& r, const Step& s) { r.runFrame(s.number(0)); },
               {}});
     t.define({"pointer",
-              {A::choice("WHAT", {"down", "up", "held", "free"}), A::number("X", -kPointerReach, kPointerReach),
-               A::number("Y", -kPointerReach, kPointerReach)},
-              "a pointer goes down or up at X, Y for the UI (down, up), or is held or free there for dragging "
-              "(held, free)",
+              {A::choice("WHAT", {"down", "up", "move", "held", "free"}),
+               A::number("X", -kPointerReach, kPointerReach), A::number("Y", -kPointerReach, kPointerReach),
+               A::optionalInteger("ID", 0, eng::kMaxPointers - 1)},
+              "pointer ID (0, the mouse, unless given; fingers 1 and up) goes down, moves or goes up at X, Y for "
+              "the UI (down, move, up), or is held or free there for dragging (held, free)",
               [](Runner&, const Step& s) {
                   const eng::Vec2 p{f(s, 1), f(s, 2)};
+                  const int id = s.has(3) ? static_cast<int>(s.integer(3)) : eng::kMousePointer;
                   const std::string& w = s.arg(0);
                   if (w == "down") {
-                      eng::ui().pointerDown(p);
+                      eng::ui().pointerDown(id, p);
                   } else if (w == "up") {
-                      eng::ui().pointerUp(p);
+                      eng::ui().pointerUp(id, p);
+                  } else if (w == "move") {
+                      eng::ui().pointerMove(id, p);
                   } else {
-                      eng::input().setPointer(p);
-                      eng::input().setPointerHeld(w == "held");
+                      eng::input().setPointer(id, p, w == "held");
                   }
               },
               {}});
@@ -54,22 +57,47 @@ void addRecordedSteps(Extensions& ext) {
               "the press in progress is let go without pressing its button",
               [](Runner&, const Step&) { eng::ui().cancelPress(); },
               {}});
+    t.define({"command",
+              {A::choice("SEAT", {"player", "script"}), A::number("THROTTLE", -1, 1), A::number("BRAKE", -1, 1),
+               A::number("STEER", -1, 1), A::integer("UP", 0, 1), A::integer("DOWN", 0, 1),
+               A::integer("LEFT", 0, 1), A::integer("RIGHT", 0, 1)},
+              "a seat's whole drive command, held until changed: the player's (the keys held, 1 or 0, and a "
+              "gamepad's pedals and steering) or a script's (the autopilot's)",
+              [](Runner&, const Step& s) {
+                  eng::DriveCommand c;
+                  c.throttle = f(s, 1);
+                  c.brake = f(s, 2);
+                  c.steer = f(s, 3);
+                  c.up = s.integer(4) != 0;
+                  c.down = s.integer(5) != 0;
+                  c.left = s.integer(6) != 0;
+                  c.right = s.integer(7) != 0;
+                  eng::input().setDrive(s.arg(0) == "player" ? eng::DriveSeat::Player : eng::DriveSeat::Script, c);
+              },
+              {}});
+    // The two halves of the player's command as recordings made before `command` wrote them.
     t.define({"keys",
               {A::integer("UP", 0, 1), A::integer("DOWN", 0, 1), A::integer("LEFT", 0, 1), A::integer("RIGHT", 0, 1)},
               "the driving keys held (1) or not (0), until changed",
               [](Runner&, const Step& s) {
-                  eng::InputSystem::DriveKeys k;
-                  k.up = s.integer(0) != 0;
-                  k.down = s.integer(1) != 0;
-                  k.left = s.integer(2) != 0;
-                  k.right = s.integer(3) != 0;
-                  eng::input().setDriveKeys(k);
+                  eng::DriveCommand c = eng::input().drive(eng::DriveSeat::Player);
+                  c.up = s.integer(0) != 0;
+                  c.down = s.integer(1) != 0;
+                  c.left = s.integer(2) != 0;
+                  c.right = s.integer(3) != 0;
+                  eng::input().setDrive(eng::DriveSeat::Player, c);
               },
               {}});
     t.define({"pad",
               {A::number("THROTTLE", -1, 1), A::number("STEER", -1, 1), A::number("BRAKE", -1, 1)},
               "a gamepad's driving, held until changed",
-              [](Runner&, const Step& s) { eng::input().setGamepad({f(s, 0), f(s, 1), f(s, 2)}); },
+              [](Runner&, const Step& s) {
+                  eng::DriveCommand c = eng::input().drive(eng::DriveSeat::Player);
+                  c.throttle = f(s, 0);
+                  c.steer = f(s, 1);
+                  c.brake = f(s, 2);
+                  eng::input().setDrive(eng::DriveSeat::Player, c);
+              },
               {}});
     t.define({"accel",
               {A::number("X", -16, 16), A::number("Y", -16, 16), A::number("Z", -16, 16)},
@@ -86,10 +114,12 @@ void addRecordedSteps(Extensions& ext) {
               "some key, button or touch goes down in the next frame (`keydown KEY` presses one of the game's keys)",
               [](Runner&, const Step&) { eng::input().keyDown(); },
               {}});
+    // Older recordings noted a lane key on its own line; the press it made is in the pointer steps that
+    // follow it, so the line is read and changes nothing.
     t.define({"lanekey",
               {A::integer("DIR", -1, 1)},
-              "a lane key goes down in the next frame (-1 left, 1 right)",
-              [](Runner&, const Step& s) { eng::input().setLaneKey(static_cast<int>(s.integer(0))); },
+              "a lane key went down (in older recordings; the lane button's press is in the pointer steps after it)",
+              [](Runner&, const Step&) {},
               {}});
     t.define({"focuslost",
               {},

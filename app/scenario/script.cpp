@@ -98,6 +98,7 @@ std::string parseArgs(const StepDef& def, std::string_view rest, Step& step) {
         } else {
             token = nextWord(rest);
         }
+        if (token.empty() && a.optional) break;
         if (token.empty()) {
             const std::string what = a.kind == Arg::Kind::Choice ? joinChoices(a.choices, " or ") : a.name;
             if (want == 1) return fmt::format("{} needs {} ({})", def.word, what, def.usage());
@@ -130,17 +131,28 @@ Arg Arg::number(std::string name, double min, double max) {
 Arg Arg::choice(std::string name, std::vector<std::string> choices) {
     return Arg{Kind::Choice, std::move(name), 0, 0, std::move(choices)};
 }
+Arg Arg::optionalInteger(std::string name, long min, long max) {
+    Arg a = integer(std::move(name), min, max);
+    a.optional = true;
+    return a;
+}
 
 std::string StepDef::usage() const {
     std::string u = word;
-    for (const Arg& a : args) u += " " + (a.kind == Arg::Kind::Choice ? joinChoices(a.choices, "|") : a.name);
+    for (const Arg& a : args) {
+        const std::string shown = a.kind == Arg::Kind::Choice ? joinChoices(a.choices, "|") : a.name;
+        u += " " + (a.optional ? "[" + shown + "]" : shown);
+    }
     return u;
 }
 
 void StepTable::define(StepDef def) {
-    for (std::size_t i = 0; i + 1 < def.args.size(); ++i)
+    for (std::size_t i = 0; i + 1 < def.args.size(); ++i) {
         if (def.args[i].kind == Arg::Kind::Text)
             throw std::logic_error("step '" + def.word + "': a text argument must come last");
+        if (def.args[i].optional && !def.args[i + 1].optional)
+            throw std::logic_error("step '" + def.word + "': optional arguments must come last");
+    }
     std::string word = def.word;
     defs_[word] = std::move(def);
 }

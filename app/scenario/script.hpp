@@ -29,12 +29,15 @@ struct Arg {
     std::string name;                  // as the usage line shows it: "N", "X", "NAME"
     double min = 0, max = 0;           // Integer and Number, both inclusive
     std::vector<std::string> choices;  // Choice
+    bool optional = false;             // may be left out; only at the end of the line
 
     // The rest of the line, spaces included; must not be empty, and must be the last argument.
     static Arg text(std::string name);
     static Arg integer(std::string name, long min, long max);
     static Arg number(std::string name, double min, double max);
     static Arg choice(std::string name, std::vector<std::string> choices);
+    // A whole number that may be left out (the last arguments only); shown as [NAME].
+    static Arg optionalInteger(std::string name, long min, long max);
 };
 
 struct StepDef {
@@ -58,6 +61,8 @@ struct Step {
     std::vector<double> values;     // per argument: its value for Integer and Number, else 0
 
     const std::string& arg(std::size_t i) const { return args.at(i); }
+    // Whether argument i was given (an optional one may not be).
+    bool has(std::size_t i) const { return i < args.size(); }
     double number(std::size_t i) const { return values.at(i); }
     long integer(std::size_t i) const { return static_cast<long>(values.at(i)); }
 };

@@ -79,8 +79,12 @@ void keyAny(Runner& r, const Step&) {
 }
 
 void drive(Runner&, const Step& s) {
-    eng::input().setDrive(
-        {static_cast<float>(s.number(0)), static_cast<float>(s.number(1)), static_cast<float>(s.number(2))});
+    // Written throttle, steer, brake, as the step has always read.
+    eng::DriveCommand c;
+    c.throttle = static_cast<float>(s.number(0));
+    c.steer = static_cast<float>(s.number(1));
+    c.brake = static_cast<float>(s.number(2));
+    eng::input().setDrive(eng::DriveSeat::Script, c);
 }
 
 void tilt(Runner&, const Step& s) {

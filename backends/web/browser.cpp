@@ -76,11 +76,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hr_web_sync_again() { hr_web_sync_store(); 
 
 namespace {
 std::function<std::string(const std::string&)> g_locate;
+std::function<std::string()> g_truck;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hr_web_button(const char* name) {
     static std::string answer;
     answer = g_locate ? g_locate(name) : "null";
+    return answer.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hr_web_truck() {
+    static std::string answer;
+    answer = g_truck ? g_truck() : "null";
     return answer.c_str();
 }
 
@@ -126,6 +133,8 @@ std::optional<float> deviceTiltX() {
 }
 
 void setButtonLocator(std::function<std::string(const std::string&)> locate) { g_locate = std::move(locate); }
+
+void setTruckReader(std::function<std::string()> read) { g_truck = std::move(read); }
 
 void firstFrameDrawn() { hr_web_first_frame(); }
 

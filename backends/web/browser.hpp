@@ -51,8 +51,11 @@ void firstFrameDrawn();
 
 // What the page's tests ask of the running game: where a button (found as a scenario's `press NAME` finds
 // it) is on the page, in CSS pixels, and whether it takes a press: {"x":..,"y":..,"pressable":..}, or
-// null when none is shown. Read through Module.hrButton(name) (pre.js); it presses nothing.
+// null when none is shown; "held" while a pointer holds it. Read through Module.hrButton(name) (pre.js); it
+// presses nothing.
 void setButtonLocator(std::function<std::string(const std::string& name)> locate);
+// And how the truck goes, in a level: {"heading":degrees about up,"speed":m/s}, or null. Module.hrTruck().
+void setTruckReader(std::function<std::string()> read);
 
 // Query flags of the page's address (?autopilot, ?level=1), for demos and the browser test.
 std::string pageQuery();

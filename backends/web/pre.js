@@ -150,7 +150,7 @@ Module.hrFirstFrame = function () {
 })();
 
 // For the page's tests: where the button that a scenario's `press NAME` would press is, in CSS pixels,
-// and whether it takes a press; null when none is shown (browser.cpp).
+// whether it takes a press and whether a pointer holds it; null when none is shown (browser.cpp).
 Module.hrButton = function (name) {
   if (!Module.hrFirstFrameMs) return null;  // the program is not running yet
   var n = lengthBytesUTF8(name) + 1;
@@ -159,4 +159,10 @@ Module.hrButton = function (name) {
   var answer = UTF8ToString(_hr_web_button(p));
   _free(p);
   return JSON.parse(answer);
+};
+
+// And how the truck goes in a level: its heading in degrees and its speed in m/s; null outside one.
+Module.hrTruck = function () {
+  if (!Module.hrFirstFrameMs) return null;
+  return JSON.parse(UTF8ToString(_hr_web_truck()));
 };

@@ -150,4 +150,9 @@ eng::Text& captionOf(eng::Button& b) {
     return *t;
 }
 
+eng::Text& keyBadge(eng::Button& b, const char* key) {
+    return text(b.gameObject(), "Key", key, Box::anchored({0, 0}, {20, 18}, 32, 28), kBodyText, eng::TextAlign::Center,
+                palette::textDim, true);
+}
+
 }  // namespace content::ui

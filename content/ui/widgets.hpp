@@ -73,5 +73,7 @@ eng::Button& button(eng::GameObject& parent, std::string name, std::string capti
 
 // The caption of a button made above.
 eng::Text& captionOf(eng::Button& b);
+// The key that presses a button, small in its top left corner, for a player at a keyboard.
+eng::Text& keyBadge(eng::Button& b, const char* key);
 
 }  // namespace content::ui

@@ -15,6 +15,8 @@ struct PhysicsSystem::Record {
     std::uint32_t gen = 1;
     int depth = 0;
     bool used = false;
+    std::vector<Ref<Collider>> colliders;  // what each shape of the body was built from, in order
+    std::vector<std::string> shapeNames;   // an adopted body's, as its maker named them
 };
 
 namespace {
@@ -179,6 +181,8 @@ PhysicsSystem::Record& PhysicsSystem::recordFor(GameObject& o, bool trigger) {
     r.body = {};
     r.used = true;
     r.depth = depthOf(o);
+    r.colliders.clear();
+    r.shapeNames.clear();
     map[&o] = slot;
     return r;
 }
@@ -188,11 +192,13 @@ std::uint64_t PhysicsSystem::keyFor(GameObject& carrier) {
     return (static_cast<std::uint64_t>(r.gen) << 32) | solidOf_[&carrier];
 }
 
-void PhysicsSystem::adopt(GameObject& carrier, phys::BodyId body) {
+void PhysicsSystem::adopt(GameObject& carrier, phys::BodyId body, std::vector<std::string> shapeNames) {
     Record& r = recordFor(carrier, false);
     if (r.body && !r.adopted) world_->destroyBody(r.body);
     r.adopted = true;
     r.body = body;
+    r.colliders.clear();
+    r.shapeNames = std::move(shapeNames);
     r.dynamic = true;
     moving_.push_back(static_cast<std::uint32_t>(solidOf_[&carrier]));
     movingSorted_ = false;
@@ -275,11 +281,13 @@ void PhysicsSystem::rebuild(Record& r) {
     phys::BodyDef def;
     Rigidbody* rb = r.trigger ? nullptr : liveRigidbody(x);
     std::vector<phys::ShapeDef> shapes;
+    r.colliders.clear();
     auto addShapes = [&](GameObject& y) {
         for (auto* c : y.getComponents<Collider>()) {
             if (!c->isActiveAndEnabled() || c->isTrigger != r.trigger) continue;
             const phys::Pose world{y.transform().transformPoint(c->center), y.transform().rotation()};
             shapes.push_back({c->geometry(y.transform().lossyScale()), toLocal * world});
+            r.colliders.emplace_back(c);
         }
     };
     if (x.activeInHierarchy()) {
@@ -380,6 +388,13 @@ void PhysicsSystem::dispatch(Application& app) {
         const Record& r = *records_[slot];
         return (r.used && r.gen == gen) ? r.carrier.get() : nullptr;
     };
+    // The notification being heard, for contact(); put back afterwards, whatever a hook did.
+    struct Hearing {
+        const Contact*& slot;
+        const Contact* before;
+        Hearing(const Contact*& s, const Contact& c) : slot(s), before(s) { slot = &c; }
+        ~Hearing() { slot = before; }
+    };
     for (const phys::ContactEvent& e : events) {
         GameObject* a = objectOf(e.keyA);
         GameObject* b = objectOf(e.keyB);
@@ -388,14 +403,41 @@ void PhysicsSystem::dispatch(Application& app) {
                                  : e.kind == phys::EventKind::TriggerStay ? ContactKind::TriggerStay
                                                                           : ContactKind::CollisionEnter;
         // The body's scripts hear of the volume first (a = the volume for trigger events).
-        GameObject* first = e.kind == phys::EventKind::CollisionEnter ? a : b;
-        GameObject* second = first == a ? b : a;
+        const bool firstIsA = e.kind == phys::EventKind::CollisionEnter;
+        GameObject* first = firstIsA ? a : b;
+        GameObject* second = firstIsA ? b : a;
+        const phys::ShapeSet& firstShapes = firstIsA ? e.shapesA : e.shapesB;
+        const phys::ShapeSet& secondShapes = firstIsA ? e.shapesB : e.shapesA;
         Ref<GameObject> secondRef(second);
         if (!first->activeInHierarchy() || !second->activeInHierarchy()) continue;
-        app.sendContact(*first, *second, kind);
+        const bool trigger = !firstIsA;  // then the second is the volume
+        {
+            const Contact heard{kind, first, second, firstShapes, secondShapes, false, trigger};
+            const Hearing h(contact_, heard);
+            app.sendContact(*first, *second, kind);
+        }
         GameObject* s = secondRef.get();
-        if (s != nullptr && s->activeInHierarchy() && first->activeInHierarchy()) app.sendContact(*s, *first, kind);
+        if (s != nullptr && s->activeInHierarchy() && first->activeInHierarchy()) {
+            const Contact heard{kind, s, first, secondShapes, firstShapes, trigger, false};
+            const Hearing h(contact_, heard);
+            app.sendContact(*s, *first, kind);
+        }
     }
+}
+
+Collider* PhysicsSystem::colliderOf(const GameObject& carrier, int shape, bool volume) const {
+    const Record* r = find(&carrier, volume);
+    if (r == nullptr || shape < 0 || static_cast<std::size_t>(shape) >= r->colliders.size()) return nullptr;
+    return r->colliders[static_cast<std::size_t>(shape)].get();
+}
+
+std::string PhysicsSystem::shapeName(const GameObject& carrier, int shape, bool volume) const {
+    if (const Record* r = find(&carrier, volume);
+        r != nullptr && shape >= 0 && static_cast<std::size_t>(shape) < r->shapeNames.size())
+        return r->shapeNames[static_cast<std::size_t>(shape)];
+    if (const Collider* c = colliderOf(carrier, shape, volume); c != nullptr && !c->gameObject().name().empty())
+        return c->gameObject().name();
+    return "shape " + std::to_string(shape + 1);
 }
 
 void PhysicsSystem::fixedPhase(Application& app) {

@@ -9,11 +9,14 @@
 //
 // Each step's notifications go to every live script on the object that carries a body involved, naming
 // the object that carries the other: onTriggerEnter/onTriggerStay on both the body and the volume,
-// onCollisionEnter on both bodies. Writing a transform's pose moves the bodies of the object's whole
+// onCollisionEnter on both bodies. A body's colliders together are one collider for these notifications (a
+// truck of several boxes enters a volume once); while a hook runs, PhysicsSystem::contact() says which of
+// them touch. Writing a transform's pose moves the bodies of the object's whole
 // subtree at once, keeping their velocities; after each step the bodies' poses are written back.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -101,6 +104,20 @@ public:
     void onDisable() override;
 };
 
+// A contact notification as the scripts of one of its objects hear it: the other object, and which shapes of
+// each body touch. The shapes of a body are numbered in the order it was built from: the colliders of the
+// object that carries it and then those of its children, depth first (see colliderOf), or, for a body made
+// elsewhere and adopted, the shapes of its own definition.
+struct Contact {
+    ContactKind kind = ContactKind::TriggerEnter;
+    GameObject* self = nullptr;   // whose scripts hear it
+    GameObject* other = nullptr;  // the object the hook is given
+    phys::ShapeSet selfShapes;    // of the body (or volume) that self carries
+    phys::ShapeSet otherShapes;
+    bool selfIsVolume = false;    // a trigger notification, heard by the volume's own scripts
+    bool otherIsVolume = false;   // a trigger notification, heard by the body's scripts
+};
+
 class PhysicsSystem : public System {
 public:
     PhysicsSystem();
@@ -113,8 +130,18 @@ public:
     // A body made elsewhere (the truck's vehicle) that the object carries: its events name the object and
     // its pose is written back to it. The key to give the body when creating it comes from keyFor().
     std::uint64_t keyFor(GameObject& carrier);
-    void adopt(GameObject& carrier, phys::BodyId body);
+    // `shapeNames`, one per shape of the body's definition, name its shapes in messages (shapeName).
+    void adopt(GameObject& carrier, phys::BodyId body, std::vector<std::string> shapeNames = {});
     void release(GameObject& carrier);
+
+    // While a contact hook runs: the notification it hears; null outside the hooks.
+    const Contact* contact() const { return contact_; }
+    // The collider that shape `shape` of the object's body (with `volume`: of its trigger volume) was built
+    // from; null for an adopted body, a shape the body does not have, or a collider gone since.
+    Collider* colliderOf(const GameObject& carrier, int shape, bool volume = false) const;
+    // A shape's name for messages: the one given with adopt(), else the name of its collider's object, else
+    // "shape N" (counted from 1).
+    std::string shapeName(const GameObject& carrier, int shape, bool volume = false) const;
 
     std::uint64_t stepCount() const { return world_->stepCount(); }
     std::size_t bodyCount() const { return world_->bodyCount(); }
@@ -148,6 +175,7 @@ private:
     std::vector<Ref<GameObject>> dirtySolid_, dirtyTrigger_;
     std::vector<std::uint32_t> moving_;  // dynamic records, parents before children
     bool movingSorted_ = true;
+    const Contact* contact_ = nullptr;
 };
 
 PhysicsSystem& physics();

@@ -1,8 +1,10 @@
 #pragma once
 // The physics layer's small value types: body handles, poses, kinds, contact events and ray hits.
 // Nothing here names Bullet, so the component layer and the game can include it freely.
+#include <bit>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 #include "engine/core/math.hpp"
 
@@ -57,14 +59,52 @@ enum class EventKind : std::uint8_t {
     CollisionEnter,  // two solid bodies started touching: once per pair
 };
 
+// Which of a body's shapes take part in a contact, by their place in the body's definition (BodyDef::shapes).
+// A body's shapes still count as one collider: a pair has one entry, however many of its shapes touch; the
+// set says which do. The first 64 shapes of a body are told apart; a contact of a later one names none, and
+// so does one with a body that holds a triangle mesh or a height field among several shapes (whose contacts
+// name the triangle, not the shape).
+class ShapeSet {
+public:
+    static constexpr int kMax = 64;
+
+    ShapeSet() = default;
+    static ShapeSet of(std::initializer_list<int> shapes) {
+        ShapeSet s;
+        for (int i : shapes) s.add(i);
+        return s;
+    }
+    void add(int shape) {
+        if (shape >= 0 && shape < kMax) bits_ |= std::uint64_t{1} << shape;
+    }
+    void add(const ShapeSet& other) { bits_ |= other.bits_; }
+    bool contains(int shape) const { return shape >= 0 && shape < kMax && (bits_ >> shape & 1u) != 0; }
+    bool empty() const { return bits_ == 0; }
+    int size() const { return std::popcount(bits_); }
+    // The lowest shape in the set, or -1 when it is empty.
+    int first() const { return bits_ == 0 ? -1 : std::countr_zero(bits_); }
+    // The shapes in increasing order.
+    template <class F>
+    void forEach(F&& f) const {
+        for (std::uint64_t b = bits_; b != 0; b &= b - 1) f(std::countr_zero(b));
+    }
+    friend bool operator==(const ShapeSet&, const ShapeSet&) = default;
+
+private:
+    std::uint64_t bits_ = 0;
+};
+
 // One notification of a step. For trigger events `a` is the trigger and `b` the body in it; for a collision,
-// `a` is the body with the lower slot index. The keys are the ones the caller gave the bodies.
+// `a` is the body with the lower slot index. The keys are the ones the caller gave the bodies; the shape sets
+// say which shapes of each body touch the other body in this step (for an entry: as it began).
 struct ContactEvent {
     EventKind kind = EventKind::TriggerEnter;
     BodyId a;
     BodyId b;
     std::uint64_t keyA = 0;
     std::uint64_t keyB = 0;
+    ShapeSet shapesA;
+    ShapeSet shapesB;
     friend bool operator==(const ContactEvent&, const ContactEvent&) = default;
 };
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <stdexcept>
+#include <variant>
 
 #include "engine/core/slot_pool.hpp"
 #include "engine/physics/bullet_access.hpp"
@@ -47,28 +48,58 @@ int maskOf(BodyKind k) {
     return 0;
 }
 
-// Two slot indices of a pair that overlaps or touches. For a trigger pair `a` is the trigger.
+// Two slot indices of a pair that overlaps or touches, and which shapes of each hold the contact points.
+// For a trigger pair `a` is the trigger. A pair is known by its two slots alone.
 struct Pair {
     std::uint32_t a = 0;
     std::uint32_t b = 0;
-    friend auto operator<=>(const Pair&, const Pair&) = default;
+    ShapeSet shapesA, shapesB;
 };
 
-void sortUnique(std::vector<Pair>& v) {
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
+bool slotOrder(const Pair& x, const Pair& y) {
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
 }
 
-// The pairs of `now` that were not in `before`; both sorted.
+// Sorted by slots, one entry a pair: the shapes of its manifolds together.
+void sortMerge(std::vector<Pair>& v) {
+    std::sort(v.begin(), v.end(), slotOrder);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (out > 0 && v[out - 1].a == v[i].a && v[out - 1].b == v[i].b) {
+            v[out - 1].shapesA.add(v[i].shapesA);
+            v[out - 1].shapesB.add(v[i].shapesB);
+        } else {
+            v[out++] = v[i];
+        }
+    }
+    v.resize(out);
+}
+
+// The pairs of `now` that were not in `before` (with their shapes of now); both sorted.
 void newPairs(const std::vector<Pair>& now, const std::vector<Pair>& before, std::vector<Pair>& out) {
     out.clear();
-    std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(out));
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(out), slotOrder);
 }
 
 bool anyPoints(const btManifoldArray& manifolds) {
     for (int i = 0; i < manifolds.size(); ++i)
         if (manifolds[i]->getNumContacts() > 0) return true;
     return false;
+}
+
+// How a contact point's shape index (Bullet's m_index0 or m_index1) tells which of the body's shapes holds it.
+enum class ShapeIndexing : std::uint8_t {
+    Single,    // one shape: always shape 0
+    ByChild,   // a compound of convex shapes: the index is the child's, and the children are the shapes in order
+    Unknown,   // a compound holding a mesh or a height field, whose contacts give a triangle's index instead
+};
+
+ShapeIndexing indexingOf(const BodyDef& def, const btCollisionShape& root) {
+    if (root.getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return ShapeIndexing::Single;
+    for (const ShapeDef& s : def.shapes)
+        if (std::holds_alternative<TriangleMeshShape>(s.geometry) || std::holds_alternative<HeightFieldShape>(s.geometry))
+            return ShapeIndexing::Unknown;
+    return ShapeIndexing::ByChild;
 }
 
 constexpr std::uint32_t kNoSlot = 0xffffffffu;
@@ -98,6 +129,18 @@ struct World::Impl {
             object;  // a btRigidBody, or a btPairCachingGhostObject for a trigger
         btRigidBody* rigid = nullptr;
         btTransform frameInverse = btTransform::getIdentity();  // body frame from the Bullet object's
+        ShapeIndexing indexing = ShapeIndexing::Single;
+        int shapeCount = 1;
+
+        // The shape of this body that holds a contact point whose index on this body's side is `index`.
+        int shapeAt(int index) const {
+            switch (indexing) {
+                case ShapeIndexing::Single: return 0;
+                case ShapeIndexing::ByChild: return index >= 0 && index < shapeCount ? index : -1;
+                case ShapeIndexing::Unknown: break;
+            }
+            return -1;
+        }
     };
 
     // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms up front, about
@@ -209,6 +252,18 @@ struct World::Impl {
         return btTransform(toBullet(p.rotation.normalized()), toBullet(p.position)) * s.shapes.frame;
     }
 
+    // Adds to the pair's shape sets the shapes that hold the manifold's points.
+    void addShapes(const btPersistentManifold& m, Pair& p) const {
+        const bool swapped = indexOf(m.getBody0()) != p.a;
+        const Slot& a = slots[p.a];
+        const Slot& b = slots[p.b];
+        for (int k = 0; k < m.getNumContacts(); ++k) {
+            const btManifoldPoint& pt = m.getContactPoint(k);
+            p.shapesA.add(a.shapeAt(swapped ? pt.m_index1 : pt.m_index0));
+            p.shapesB.add(b.shapeAt(swapped ? pt.m_index0 : pt.m_index1));
+        }
+    }
+
     void collectEvents();
 };
 
@@ -230,6 +285,8 @@ BodyId World::createBody(const BodyDef& def) {
     s.key = def.key;
     s.shapes = std::move(shapes);
     s.frameInverse = s.shapes.frame.inverse();
+    s.indexing = indexingOf(def, *s.shapes.root);
+    s.shapeCount = static_cast<int>(def.shapes.size());
     const btTransform start = impl_->bodyTransform(s, def.pose);
 
     if (def.kind == BodyKind::Trigger) {
@@ -491,10 +548,13 @@ void World::Impl::collectEvents() {
             auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
             auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
             const std::uint32_t other = indexOf(o0 == ghost ? o1 : o0);
-            if (other < slots.slotCount()) overlaps.push_back({i, other});
+            if (other >= slots.slotCount()) continue;
+            Pair found{i, other, {}, {}};
+            for (int m = 0; m < manifoldScratch.size(); ++m) addShapes(*manifoldScratch[m], found);
+            overlaps.push_back(found);
         }
     }
-    sortUnique(overlaps);
+    sortMerge(overlaps);
 
     // Solid bodies: a pair touches while any of its manifolds has points. (A contact distance of at most 0
     // flickers while one body pushes on another.)
@@ -506,12 +566,15 @@ void World::Impl::collectEvents() {
         const std::uint32_t a = indexOf(manifold->getBody0()), b = indexOf(manifold->getBody1());
         if (a >= slots.slotCount() || b >= slots.slotCount() || a == b) continue;
         if (slots[a].kind == BodyKind::Trigger || slots[b].kind == BodyKind::Trigger) continue;
-        contacts.push_back({std::min(a, b), std::max(a, b)});
+        // A compound body meets another through one manifold per pair of touching children.
+        Pair found{std::min(a, b), std::max(a, b), {}, {}};
+        addShapes(*manifold, found);
+        contacts.push_back(found);
     }
-    sortUnique(contacts);
+    sortMerge(contacts);
 
     auto event = [&](EventKind k, const Pair& p) {
-        events.push_back({k, idOf(p.a), idOf(p.b), slots[p.a].key, slots[p.b].key});
+        events.push_back({k, idOf(p.a), idOf(p.b), slots[p.a].key, slots[p.b].key, p.shapesA, p.shapesB});
     };
     newPairs(overlaps, lastOverlaps, fresh);
     for (const Pair& p : fresh) event(EventKind::TriggerEnter, p);

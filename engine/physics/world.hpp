@@ -8,7 +8,8 @@
 // - Events: each step produces its events, in this order: trigger entries, trigger stays (every step a pair
 //   overlaps, the step of entry included, after the entries), collision entries. Within each group they are
 //   sorted by slot index, so the order never depends on addresses. A body's shapes together count as one
-//   collider. Trigger events involve a dynamic or kinematic body; static bodies and other triggers are not
+//   collider; each event says which of them touch (ShapeSet, by their place in the body's definition).
+//   Trigger events involve a dynamic or kinematic body; static bodies and other triggers are not
 //   reported. A pair counts as overlapping or touching while its contact manifolds hold any point. A body that
 //   has fallen asleep keeps its pairs; a trigger or floor moved away by setPose wakes the bodies it had, but a
 //   trigger moved onto a sleeping body reports it only once something wakes it (a truck never sleeps).

@@ -55,13 +55,35 @@ Rect UiSystem::screenOfWindow(int w, int h) {
 
 UiSystem& ui() { return Application::current().service<UiSystem>("eng::ui()"); }
 
-void UiSystem::pointerDown(Vec2 p) {
-    events_.push_back({true, p});
-    if (listener_) listener_(PointerEvent::Down, p);
+void UiSystem::pointerDown(PointerId id, Vec2 p) {
+    events_.push_back({Kind::Down, id, p});
+    if (listener_) listener_(PointerEvent::Down, p, id);
 }
-void UiSystem::pointerUp(Vec2 p) {
-    events_.push_back({false, p});
-    if (listener_) listener_(PointerEvent::Up, p);
+void UiSystem::pointerUp(PointerId id, Vec2 p) {
+    events_.push_back({Kind::Up, id, p});
+    if (listener_) listener_(PointerEvent::Up, p, id);
+}
+void UiSystem::pointerMove(PointerId id, Vec2 p) {
+    events_.push_back({Kind::Move, id, p});
+    if (listener_) listener_(PointerEvent::Move, p, id);
+}
+
+Button* UiSystem::pressedBy(PointerId id) const {
+    for (const Press& pr : pressing_)
+        if (pr.id == id) return pr.button.get();
+    return nullptr;
+}
+
+Button* UiSystem::release(PointerId id) {
+    auto it = std::find_if(pressing_.begin(), pressing_.end(), [id](const Press& pr) { return pr.id == id; });
+    if (it == pressing_.end()) return nullptr;
+    Button* b = it->button.get();
+    pressing_.erase(it);
+    if (b == nullptr) return nullptr;
+    for (const Press& pr : pressing_)
+        if (pr.button.get() == b) return nullptr;  // another pointer still holds it
+    b->held = false;
+    return b;
 }
 
 std::vector<GameObject*> UiSystem::drawOrder(Application& app) const {
@@ -112,41 +134,52 @@ void UiSystem::inputPhase(Application& app) {
     auto events = std::move(events_);
     events_.clear();
     for (const Event& e : events) {
-        if (e.down) {
-            pressedButton_.reset();
-            if (blocker_ && blocker_(e.p)) continue;
-            bool onGui = false;
-            for (const auto& g : lastGui_)
-                if (g.rect.contains(e.p)) {
-                    guiHits_.push_back(g.rect);
-                    onGui = true;
-                    break;
+        switch (e.kind) {
+            case Kind::Down: {
+                // A pointer that goes down again without going up first starts afresh.
+                release(e.id);
+                if (blocker_ && blocker_(e.p)) continue;
+                bool onGui = false;
+                for (const auto& g : lastGui_)
+                    if (g.rect.contains(e.p)) {
+                        guiHits_.push_back(g.rect);
+                        onGui = true;
+                        break;
+                    }
+                if (onGui) continue;
+                const Hit h = hitTest(app, e.p);
+                if (h.button != nullptr) {
+                    pressing_.push_back({e.id, h.button});
+                    h.button->held = true;
                 }
-            if (onGui) continue;
-            const Hit h = hitTest(app, e.p);
-            if (h.button != nullptr) {
-                pressedButton_ = h.button;
-                h.button->held = true;
+                break;
             }
-        } else {
-            Button* pressed = pressedButton_.get();
-            pressedButton_.reset();
-            if (pressed == nullptr) continue;
-            pressed->held = false;
-            const Hit h = hitTest(app, e.p);
-            if (h.button != pressed || !pressed->onClick) continue;
-            ++presses_;
-            // The binding may load a scene or destroy this very button: copy the call first.
-            auto fn = pressed->onClick;
-            app.guard(pressed, "button", fn);
+            case Kind::Move: {
+                Button* held = pressedBy(e.id);
+                // Slid off the button it holds: let go, unpressed.
+                if (held != nullptr && hitTest(app, e.p).button != held) release(e.id);
+                break;
+            }
+            case Kind::Up: {
+                Button* pressed = release(e.id);
+                if (pressed == nullptr) continue;
+                const Hit h = hitTest(app, e.p);
+                if (h.button != pressed || !pressed->onClick) continue;
+                ++presses_;
+                // The binding may load a scene or destroy this very button: copy the call first.
+                auto fn = pressed->onClick;
+                app.guard(pressed, "button", fn);
+                break;
+            }
         }
     }
 }
 
 void UiSystem::cancelPress() {
-    if (listener_) listener_(PointerEvent::Cancel, {});
-    if (Button* b = pressedButton_.get()) b->held = false;
-    pressedButton_.reset();
+    if (listener_) listener_(PointerEvent::Cancel, {}, kMousePointer);
+    for (const Press& pr : pressing_)
+        if (Button* b = pr.button.get()) b->held = false;
+    pressing_.clear();
 }
 
 void UiSystem::guiBegin(Application&) {
@@ -163,7 +196,7 @@ bool UiSystem::guiButton(const Rect& r, const std::string& caption) {
 }
 
 void UiSystem::sceneUnloading(Application&, Scene&) {
-    pressedButton_.reset();
+    pressing_.clear();
     guiHits_.clear();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/application.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/color.hpp"
+#include "engine/ui/focus.hpp"
 
 namespace eng {
 
@@ -99,12 +100,27 @@ public:
     }
 };
 
+// Which pointer: 0 is the mouse (and the one pointer of a scenario's or a test's presses); each finger on a
+// touch screen is another, 1 and up, for as long as it is down.
+using PointerId = int;
+constexpr PointerId kMousePointer = 0;
+constexpr PointerId kMaxPointers = 10;
+
 // Turns pointer presses into button presses, and serves the immediate-mode GUI panel.
+//
+// Every pointer presses on its own: it holds the button it went down on (Button::held) until it goes up
+// (pressing it when it goes up over it) or slides off it (letting it go unpressed), so one finger holds the
+// gas while another holds a steering button. A button several pointers hold is held once and pressed once,
+// when the last of them goes up over it.
 class UiSystem : public System {
 public:
     // Pointer events, in reference pixels, queued by the backend or a scenario for the next input phase.
-    void pointerDown(Vec2 p);
-    void pointerUp(Vec2 p);
+    void pointerDown(Vec2 p) { pointerDown(kMousePointer, p); }
+    void pointerUp(Vec2 p) { pointerUp(kMousePointer, p); }
+    void pointerDown(PointerId id, Vec2 p);
+    void pointerUp(PointerId id, Vec2 p);
+    // A held pointer moved to p: off the button it holds, it lets it go.
+    void pointerMove(PointerId id, Vec2 p);
     // Presses a button as a pointer would (down and up at its centre) in the next input phase.
     void click(Vec2 p) {
         pointerDown(p);
@@ -112,15 +128,17 @@ public:
     }
     // Hears every pointer event and cancelled press as it is queued or made, in order (a recording of
     // what the player did); empty: nobody listens.
-    enum class PointerEvent : std::uint8_t { Down, Up, Cancel };
-    using Listener = std::function<void(PointerEvent, Vec2)>;
+    enum class PointerEvent : std::uint8_t { Down, Up, Move, Cancel };
+    using Listener = std::function<void(PointerEvent, Vec2, PointerId)>;
     void setListener(Listener l) { listener_ = std::move(l); }
     // A rectangle that takes the presses inside it before the UI (the ad banner, an open interstitial).
     using Blocker = std::function<bool(Vec2)>;
     void setBlocker(Blocker b) { blocker_ = std::move(b); }
-    // Forgets the press in progress: its button is let go without being pressed, whatever the pointer
-    // does next (something came up over it, like a full-screen ad).
+    // Forgets the presses in progress: their buttons are let go without being pressed, whatever the pointers
+    // do next (something came up over them, like a full-screen ad).
     void cancelPress();
+    // The button a pointer holds now (nullptr: none).
+    Button* pressedBy(PointerId id) const;
 
     // The topmost shown element under p that takes pointers, with its button when it is one that
     // can be pressed now (shown, interactable); nullptr when nothing is there.
@@ -143,6 +161,10 @@ public:
 
     std::uint64_t presses() const { return presses_; }
 
+    // The keyboard's focus over the buttons; settled at the start of every frame.
+    KeyboardFocus& focus() { return focus_; }
+    const KeyboardFocus& focus() const { return focus_; }
+
     // The whole screen in reference pixels; a window backend sets it from the window's shape each frame.
     const Rect& screen() const { return screen_; }
     void setScreen(const Rect& r) { screen_ = r; }
@@ -150,22 +172,32 @@ public:
     // centred, and the margins that leaves on two sides, all in reference pixels.
     static Rect screenOfWindow(int w, int h);
 
+    void frameBegin(Application& app) override { focus_.settle(app); }
     void inputPhase(Application& app) override;
     void guiBegin(Application& app) override;
     void afterGui(Application&) override { guiHits_.clear(); }
     void sceneUnloading(Application& app, Scene& s) override;
 
 private:
+    enum class Kind : std::uint8_t { Down, Up, Move };
     struct Event {
-        bool down;
+        Kind kind;
+        PointerId id;
         Vec2 p;
     };
+    struct Press {
+        PointerId id;
+        Ref<Button> button;
+    };
+    // Lets go of what pointer id holds; the button when no other pointer still holds it, else nullptr.
+    Button* release(PointerId id);
     std::vector<Event> events_;
-    Ref<Button> pressedButton_;
+    std::vector<Press> pressing_;
     std::vector<GuiButton> gui_, lastGui_;
     std::vector<Rect> guiHits_;
     Blocker blocker_;
     Listener listener_;
+    KeyboardFocus focus_;
     std::uint64_t presses_ = 0;
     Rect screen_{0, 0, kReferenceWidth, kReferenceHeight};
 };

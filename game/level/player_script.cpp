@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/physics/physics.hpp"
 #include "game/level/gate_open.hpp"
 #include "game/level/timer_test.hpp"
 
@@ -72,14 +73,27 @@ void PlayerScript::onTriggerEnter(eng::GameObject& other) {
     }
 }
 
+std::string PlayerScript::touchingParts() const {
+    const eng::PhysicsSystem* physics = app().system<eng::PhysicsSystem>();
+    const eng::Contact* heard = physics != nullptr ? physics->contact() : nullptr;
+    if (heard == nullptr || heard->self != &gameObject()) return {};
+    std::string parts;
+    heard->selfShapes.forEach([&](int shape) {
+        if (!parts.empty()) parts += " and ";
+        parts += physics->shapeName(gameObject(), shape);
+    });
+    return parts;
+}
+
 void PlayerScript::logLeftRoad(const eng::GameObject& volume) {
     const std::optional<RoadContact> where = whereOnRoad ? whereOnRoad(volume) : std::nullopt;
+    const std::string parts = touchingParts();
+    const std::string part = parts.empty() ? std::string() : fmt::format(" (its {})", parts);
     if (!where) {
-        app().log().infof("left the road: '{}' touched the \"{}\" volume '{}'", gameObject().name(), volume.tag(),
-                          volume.name());
+        app().log().infof("left the road: '{}'{} touched the \"{}\" volume '{}'", gameObject().name(), part,
+                          volume.tag(), volume.name());
         return;
     }
-    const std::string part = where->part.empty() ? std::string() : fmt::format(" (its {})", where->part);
     app().log().infof(
         "left the road: '{}'{} touched the \"{}\" volume '{}' {:.1f} m along the route; the truck was {:.1f} m {} of "
         "the centre line",

@@ -42,13 +42,13 @@ class PlayerScript : public eng::Component, public PlayerScriptStatics {
     eng::Ref<eng::AudioSource> pickSound{"pickSound"};
 
     // Where a ground or water contact happened, for the debug line that tells what really failed the
-    // level (the reason text stays the game's own). Worked out by the scene, which knows the road.
+    // level (the reason text stays the game's own). Worked out by the scene, which knows the road; which
+    // part of the truck touched comes with the notification itself.
     struct RoadContact {
-        std::string part;  // which of the truck's colliders reached into the volume; empty if none is known
         float along = 0;   // metres along the route where the volume lies
         float across = 0;  // the truck's distance from the centre line, metres, positive to the driver's left
     };
-    // Optional: without it the debug line names only the truck and the volume.
+    // Optional: without it the debug line names only the truck (and its part) and the volume.
     std::function<std::optional<RoadContact>(const eng::GameObject& volume)> whereOnRoad;
 
     // The completion routine: 3 seconds of game time, then time stops and the complete panel shows.
@@ -69,6 +69,9 @@ class PlayerScript : public eng::Component, public PlayerScriptStatics {
     void pick(eng::GameObject& volume);
     // One debug line: which collider of the truck touched which ground or water volume, and where.
     void logLeftRoad(const eng::GameObject& volume);
+    // The truck's shapes that touch in the notification being heard ("cab", "frame and cab"); empty when
+    // no notification of the physics is being heard (a hook called directly).
+    std::string touchingParts() const;
 
     bool isComplete = false;  // the truck has been inside a "comp1" volume this level
 };

@@ -62,9 +62,11 @@ bool AdNetworks::closeFullScreenAd(bool completed) {
 
 void AdNetworks::setCloseAfterFrames(std::uint32_t frames) { core_->closeAfterFrames = frames; }
 
+Rect AdNetworks::closeButton() const { return fullScreenCloseButton(mobile_->screen()); }
+
 bool AdNetworks::press(float x, float y) {
     if (core_->fullScreenBusy()) {
-        if (kFullScreenCloseButton.contains(x, y)) {
+        if (closeButton().contains(x, y)) {
             core_->record("player", "close", fmt::format("x={} y={}", x, y));
             core_->closeFullScreen(true);
         }

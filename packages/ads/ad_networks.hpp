@@ -71,6 +71,9 @@ public:
     // configuration's value until changed. A windowed run sets 0 and lets the close button do it.
     void setCloseAfterFrames(std::uint32_t frames);
 
+    // Where the full-screen ad's close button is: in the corner of the screen the banners keep to.
+    Rect closeButton() const;
+
     // A pointer press at x, y in the reference screen. A full-screen ad takes it (its close button closes it);
     // otherwise the newest banner view on screen under it takes it. False when no ad is there.
     bool press(float x, float y);

@@ -4,11 +4,6 @@
 
 namespace ads {
 
-namespace {
-// The tilt of a phone at rest, as the input starts: no steering from the accelerometer.
-constexpr eng::Vec3 kAtRest{0, 0, -1};
-}  // namespace
-
 AdsSystem::AdsSystem(eng::Application& app, AdConfig config) : networks_(std::move(config), app.log()) {
     installBlocker(app);
 }
@@ -29,7 +24,11 @@ void AdsSystem::frameBegin(eng::Application& app) {
         networks_.mobile().setScreen({s.x, s.y, s.w, s.h});
     }
     networks_.setTime(app.time().unscaledTime, app.time().frameCount);
-    if (fullScreenUp()) holdBack(app);
+    if (fullScreenUp()) {
+        ++heldBackFrames_;
+        if (eng::UiSystem* ui = app.system<eng::UiSystem>()) ui->cancelPress();
+        if (eng::InputSystem* in = app.system<eng::InputSystem>()) in->setCaptured(true);
+    }
 }
 
 void AdsSystem::afterGui(eng::Application& app) {
@@ -37,37 +36,7 @@ void AdsSystem::afterGui(eng::Application& app) {
 }
 
 void AdsSystem::frameEnd(eng::Application& app) {
-    if (holding_) giveBack(app);
-}
-
-void AdsSystem::holdBack(eng::Application& app) {
-    ++heldBackFrames_;
-    if (eng::UiSystem* ui = app.system<eng::UiSystem>()) ui->cancelPress();
-    eng::InputSystem* in = app.system<eng::InputSystem>();
-    if (in == nullptr) return;
-    held_ = Held{in->backKey(), in->drive(),       in->driveKeys(),
-                 in->gamepad(), in->pointerHeld(), in->acceleration()};
-    in->setBackKey(false);
-    in->setDrive({});
-    in->setDriveKeys({});
-    in->setGamepad({});
-    in->setPointerHeld(false);
-    in->setAcceleration(kAtRest);
-    in->clearFramePresses();
-    holding_ = true;
-}
-
-void AdsSystem::giveBack(eng::Application& app) {
-    holding_ = false;
-    eng::InputSystem* in = app.system<eng::InputSystem>();
-    if (in == nullptr) return;
-    // Only what still holds the neutral value: whatever the frame set on purpose stays.
-    if (!in->backKey()) in->setBackKey(held_.back);
-    if (in->drive() == eng::DriveInput{}) in->setDrive(held_.drive);
-    if (in->driveKeys() == eng::InputSystem::DriveKeys{}) in->setDriveKeys(held_.keys);
-    if (in->gamepad() == eng::DriveInput{}) in->setGamepad(held_.pad);
-    if (!in->pointerHeld()) in->setPointerHeld(held_.pointerHeld);
-    if (in->acceleration() == kAtRest) in->setAcceleration(held_.acceleration);
+    if (eng::InputSystem* in = app.system<eng::InputSystem>()) in->setCaptured(false);
 }
 
 AdsSystem& installAdsSystem(eng::Application& app, AdConfig config) {

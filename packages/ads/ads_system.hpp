@@ -4,19 +4,20 @@
 //
 // Its part of every frame:
 //   frameBegin  hands the frame's unscaled clock and number to the networks, so every call of the frame
-//               (start-ups included) carries them; while a full-screen ad is up, holds back the player's
-//               input from the game for this frame (see below);
+//               (start-ups included) carries them; while a full-screen ad is up, captures the input for
+//               this frame (see below);
 //   UI presses  the UI's blocker: a press inside a shown banner or anywhere while a full-screen ad is up
 //               goes to the ad and never to the UI or the immediate-mode panel beneath;
 //   afterGui    pumps the networks: a full-screen ad whose frames are up closes, loads that are due are
 //               answered, queued events reach their handlers, all on the main thread after the GUI pass;
-//   frameEnd    gives the held-back input back, so that the player's held keys, pedals and tilt are what
-//               they really are once the ad has gone.
+//   frameEnd    ends the capture, so that the player's held keys, pedals and tilt read as what they really
+//               are once the ad has gone.
 //
-// A full-screen ad takes all input until it closes and never touches the time scale. Held back are the back
-// key, the driving keys, gamepad and scripted driving, the pointer held on the wheel, the tilt (read as the
-// phone lying flat) and this frame's key and lane presses; a press on a UI button that began before the ad
-// came up is dropped without pressing it.
+// A full-screen ad takes all input until it closes and never touches the time scale. While the input is
+// captured (eng::InputSystem::setCaptured) the game reads the back key, the drive commands, the pointer held
+// on the wheel, the tilt (the phone lying flat) and this frame's key presses at rest, and a press on a UI
+// button that began before the ad came up is dropped without pressing it. Nothing is saved or put back: the
+// feeders go on writing what the player holds.
 #include <cstdint>
 #include <vector>
 
@@ -40,7 +41,7 @@ class AdsSystem : public eng::System {
     std::vector<AdCall> takeCalls() { return networks_.takeCalls(); }
     // A full-screen ad is up now.
     bool fullScreenUp() const { return networks_.fullScreenAd().has_value(); }
-    // Frames whose input was held back because a full-screen ad was up when they began.
+    // Frames whose input was captured because a full-screen ad was up when they began.
     std::uint64_t heldBackFrames() const { return heldBackFrames_; }
 
     void frameBegin(eng::Application& app) override;
@@ -48,23 +49,10 @@ class AdsSystem : public eng::System {
     void frameEnd(eng::Application& app) override;
 
   private:
-    // What the player holds, as it was when the frame began.
-    struct Held {
-        bool back = false;
-        eng::DriveInput drive;
-        eng::InputSystem::DriveKeys keys;
-        eng::DriveInput pad;
-        bool pointerHeld = false;
-        eng::Vec3 acceleration;
-    };
     void installBlocker(eng::Application& app);
-    void holdBack(eng::Application& app);
-    void giveBack(eng::Application& app);
 
     AdNetworks networks_;
     bool blockerInstalled_ = false;
-    bool holding_ = false;
-    Held held_;
     std::uint64_t heldBackFrames_ = 0;
 };
 

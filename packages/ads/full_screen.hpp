@@ -19,7 +19,10 @@ struct FullScreenAd {
     friend bool operator==(const FullScreenAd&, const FullScreenAd&) = default;
 };
 
-// The close button a full-screen ad draws in its top-right corner.
-inline constexpr Rect kFullScreenCloseButton{kScreenWidth - 80.0f, 16.0f, 64.0f, 64.0f};
+// The close button a full-screen ad draws in the top-right corner of the screen it covers (the window's own
+// shape in reference pixels: on a wide window that reaches past the 1280 x 720 layout on both sides).
+constexpr Rect fullScreenCloseButton(const Rect& screen = {0, 0, kScreenWidth, kScreenHeight}) {
+    return {screen.x + screen.w - 80.0f, screen.y + 16.0f, 64.0f, 64.0f};
+}
 
 }  // namespace ads

@@ -198,6 +198,15 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
         eng::MeshData surface, structure, lines;
         auto vertices = std::make_shared<std::vector<eng::Vec3>>();
         auto indices = std::make_shared<std::vector<std::uint32_t>>();
+        // Sized up front: grown by doubling, the stretch's arrays would be kept with up to half of them
+        // unused, for every level of the scene (bridges and the painted lines still add their own).
+        const auto rows = static_cast<std::size_t>(steps) + 1, quads = static_cast<std::size_t>(steps);
+        surface.vertices.reserve(2 * rows);
+        surface.indices.reserve(6 * quads);
+        structure.vertices.reserve(4 * rows);
+        structure.indices.reserve(12 * quads);
+        vertices->reserve(2 * rows);
+        indices->reserve(6 * quads);
         for (int i = 0; i <= steps; ++i) {
             const float d = d0 + (d1 - d0) * static_cast<float>(i) / static_cast<float>(steps);
             const Frame f = route.at(d);
@@ -279,6 +288,8 @@ BuiltRoad buildRoad(eng::Scene& scene, eng::GameObject& parent, const Route& rou
         sr.setSharedMaterial(design.structure);
         auto& marks = scene.create("Markings", &road);
         auto& mr = marks.addComponent<eng::MeshRenderer>();
+        lines.vertices.shrink_to_fit();  // its size is known only now
+        lines.indices.shrink_to_fit();
         mr.mesh = meshOf("lane lines", std::move(lines));
         mr.setSharedMaterial(design.markings);
         out.roads.push_back(&road);

@@ -31,7 +31,7 @@ float InputMapper::lockAt(float forwardSpeed) const {
     return (full / v) * (full / v);
 }
 
-DriveInput InputMapper::update(const PlayerControls& c, SteeringScheme scheme, float forwardSpeed, float dt) {
+eng::DriveCommand InputMapper::update(const PlayerControls& c, SteeringScheme scheme, float forwardSpeed, float dt) {
     dt = std::isfinite(dt) && dt > 0 ? dt : 0.0f;
     const MapperTuning& t = tuning_;
 
@@ -45,8 +45,9 @@ DriveInput InputMapper::update(const PlayerControls& c, SteeringScheme scheme, f
     buttonSteer_ = scheme == SteeringScheme::Touch ? ramp(buttonSteer_, c.leftButton, c.rightButton, t.buttonSteerStart,
                                                           t.buttonSteerPerSecond, t.buttonReturnPerSecond, dt)
                                                    : approach(buttonSteer_, 0, t.buttonReturnPerSecond * dt);
-    keySteer_ = ramp(keySteer_, c.keyLeft, c.keyRight, t.buttonSteerStart, t.buttonSteerPerSecond,
-                     t.buttonReturnPerSecond, dt);
+    const bool keyUp = c.player.up || c.scripted.up, keyDown = c.player.down || c.scripted.down;
+    const bool keyLeft = c.player.left || c.scripted.left, keyRight = c.player.right || c.scripted.right;
+    keySteer_ = ramp(keySteer_, keyLeft, keyRight, t.buttonSteerStart, t.buttonSteerPerSecond, t.buttonReturnPerSecond, dt);
 
     float steer = keySteer_;
     switch (scheme) {
@@ -67,8 +68,8 @@ DriveInput InputMapper::update(const PlayerControls& c, SteeringScheme scheme, f
 
     // Pedals and keys: the brake stops a truck that rolls forward and reverses one that does not.
     float throttle = 0, brake = 0;
-    const bool gas = c.gasPedal || c.keyUp;
-    const bool back = c.brakePedal || c.keyDown;
+    const bool gas = c.gasPedal || keyUp;
+    const bool back = c.brakePedal || keyDown;
     if (gas) throttle += 1;
     if (back) {
         if (forwardSpeed > t.reverseBelowSpeed)
@@ -77,10 +78,12 @@ DriveInput InputMapper::update(const PlayerControls& c, SteeringScheme scheme, f
             throttle -= 1;
     }
 
-    const DriveInput pad = c.gamepad.clamped(), script = c.scripted.clamped();
-    return DriveInput{throttle + pad.throttle + script.throttle, std::max({brake, pad.brake, script.brake}),
-                      steer + pad.steer + script.steer}
-        .clamped();
+    const eng::DriveCommand pad = c.player.clamped(), script = c.scripted.clamped();
+    eng::DriveCommand out;
+    out.throttle = throttle + pad.throttle + script.throttle;
+    out.brake = std::max({brake, pad.brake, script.brake});
+    out.steer = steer + pad.steer + script.steer;
+    return out.clamped();
 }
 
 }  // namespace vehicle

@@ -1,5 +1,5 @@
 #pragma once
-// Turns what the player does into the truck's DriveInput, for the steering scheme in force.
+// Turns what the player does into the truck's drive command, for the steering scheme in force.
 //
 // - Steering-wheel scheme: the on-screen wheel steers; dragging turns it, and let go it springs back.
 // - Tilt scheme: the accelerometer's x component steers, past a small dead zone.
@@ -10,7 +10,7 @@
 // and are clamped; the strongest brake wins.
 #include <cstdint>
 
-#include "packages/vehicle/drive_input.hpp"
+#include "engine/input/drive_command.hpp"
 
 namespace vehicle {
 
@@ -31,12 +31,10 @@ struct PlayerControls {
     bool rightButton = false;
     bool gasPedal = false;  // on-screen pedals, in every scheme
     bool brakePedal = false;
-    bool keyUp = false;  // arrow keys and WASD
-    bool keyDown = false;
-    bool keyLeft = false;
-    bool keyRight = false;
-    DriveInput gamepad;
-    DriveInput scripted;  // a scenario's drive line, or the autopilot
+    // The drivers' commands, as the input layer holds them: the player's hands (keys, a gamepad's stick and
+    // triggers) and a script's (a scenario's drive line, the autopilot).
+    eng::DriveCommand player;
+    eng::DriveCommand scripted;
 };
 
 struct MapperTuning {
@@ -64,7 +62,7 @@ class InputMapper {
     explicit InputMapper(const MapperTuning& tuning = {}) : tuning_(tuning) {}
 
     // Once a frame, with the frame's time in seconds and the truck's forward speed (m/s, negative backwards).
-    DriveInput update(const PlayerControls& controls, SteeringScheme scheme, float forwardSpeed, float dt);
+    eng::DriveCommand update(const PlayerControls& controls, SteeringScheme scheme, float forwardSpeed, float dt);
 
     // The on-screen wheel's angle in degrees, positive clockwise, for drawing it.
     float wheelAngle() const { return wheelAngle_; }

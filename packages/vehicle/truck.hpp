@@ -1,6 +1,6 @@
 #pragma once
 // The truck: one dynamic body (chassis, cab and bed) on a raycast vehicle with suspension, driven by a
-// DriveInput on every physics step.
+// drive command (its pedals and steering) on every physics step.
 //
 // Contract
 // - The truck adds an action to the world's Bullet step: each step it casts one ray per wheel (against static
@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "engine/physics/world.hpp"
-#include "packages/vehicle/drive_input.hpp"
+#include "engine/input/drive_command.hpp"
 #include "packages/vehicle/truck_design.hpp"
 
 class btRaycastVehicle;
@@ -32,9 +32,10 @@ class Truck {
     eng::phys::BodyId body() const { return body_; }
     const TruckDesign& design() const { return design_; }
 
-    // Held until changed; clamped into range.
-    void setInput(const DriveInput& input) { input_ = input.clamped(); }
-    const DriveInput& input() const { return input_; }
+    // Held until changed; clamped into range. The truck reads the pedals and the steering (the keys are the
+    // input mapper's to ease in).
+    void setInput(const eng::DriveCommand& input) { input_ = input.clamped(); }
+    const eng::DriveCommand& input() const { return input_; }
 
     eng::phys::Pose pose() const;
     eng::Vec3 forward() const;
@@ -63,7 +64,7 @@ class Truck {
     eng::phys::World& world_;
     TruckDesign design_;
     eng::phys::BodyId body_;
-    DriveInput input_;
+    eng::DriveCommand input_;
     float steering_ = 0;  // radians, Bullet's sense: positive to the left
     int drivenWheels_ = 0;
     int brakedWheels_ = 0;

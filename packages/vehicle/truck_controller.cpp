@@ -31,7 +31,7 @@ void TruckController::makeTruck() {
     eng::PhysicsSystem& physics = eng::physics();
     const eng::phys::Pose pose{transform().position(), transform().rotation()};
     truck_ = std::make_unique<Truck>(physics.world(), design, pose, physics.keyFor(gameObject()));
-    physics.adopt(gameObject(), truck_->body());
+    physics.adopt(gameObject(), truck_->body(), design.shapeNames);
     controller_.setTruck(truck_.get());
 }
 
@@ -47,7 +47,7 @@ void TruckController::useBody(std::vector<eng::phys::ShapeDef> shapes, std::vect
     const eng::Vec3 v = world.linearVelocity(old).value_or(eng::Vec3{});
     const eng::Vec3 w = world.angularVelocity(old).value_or(eng::Vec3{});
     const bool enabled = world.isEnabled(old);
-    const DriveInput input = truck_->input();
+    const eng::DriveCommand input = truck_->input();
     physics.release(gameObject());
     controller_.setTruck(nullptr);
     truck_.reset();
@@ -86,26 +86,30 @@ void TruckController::readControls() {
     c.brakePedal = held(brakePedal);
     c.leftButton = held(leftButton);
     c.rightButton = held(rightButton);
-    const auto keys = in.driveKeys();
-    c.keyUp = keys.up;
-    c.keyDown = keys.down;
-    c.keyLeft = keys.left;
-    c.keyRight = keys.right;
-    c.gamepad = {in.gamepad().throttle, in.gamepad().brake, in.gamepad().steer};
-    c.scripted = {in.drive().throttle, in.drive().brake, in.drive().steer};
+    c.player = in.drive(eng::DriveSeat::Player);
+    c.scripted = in.drive(eng::DriveSeat::Script);
     c.accelerometerX = in.acceleration().x;
 
-    // The wheel turns by the angle the pointer sweeps about its centre while held on it. The sweep is
-    // added up frame by frame, so a drag on past the lock holds full lock instead of wrapping round to
-    // the other side.
+    // The wheel turns by the angle the pointer that went down on it sweeps about its centre while it stays
+    // held (other fingers work the pedals meanwhile). The sweep is added up frame by frame, so a drag on past
+    // the lock holds full lock instead of wrapping round to the other side.
     const eng::UiRect* w = steeringWheel.get();
-    if (w != nullptr && w->isActiveAndEnabled() && in.pointerHeld()) {
+    const std::vector<eng::InputSystem::Pointer> pointers = in.heldPointers();
+    if (w != nullptr && w->isActiveAndEnabled() && !pointers.empty()) {
         const eng::Rect r = w->screenRect();
-        const eng::Vec2 p = in.pointer(), m = r.center();
+        const eng::Vec2 m = r.center();
+        const eng::InputSystem::Pointer* p = nullptr;
+        for (const auto& h : pointers)
+            if (dragging_ ? h.id == dragPointer_ : r.contains(h.at)) {
+                p = &h;
+                break;
+            }
+        if (p == nullptr) dragging_ = false;
         // Screen y grows downwards, so this angle grows clockwise.
-        const float a = std::atan2(p.y - m.y, p.x - m.x) * eng::kRadToDeg;
-        if (!dragging_ && r.contains(p)) {
+        const float a = p != nullptr ? std::atan2(p->at.y - m.y, p->at.x - m.x) * eng::kRadToDeg : 0.0f;
+        if (!dragging_ && p != nullptr) {
             dragging_ = true;
+            dragPointer_ = p->id;
             dragLast_ = a;
         }
         if (dragging_) {

@@ -8,6 +8,7 @@
 // object's: its contacts reach the object's scripts, and writing the object's pose moves it), and feeds it
 // the frame's controls once a frame.
 #include <memory>
+#include <vector>
 
 #include "engine/engine.hpp"
 #include "engine/physics/physics.hpp"
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<Truck> truck_;
     VehicleController controller_;
     bool dragging_ = false;
+    int dragPointer_ = 0;  // the pointer that drags the wheel
     float dragLast_ = 0;  // the pointer's angle about the wheel's centre at the last frame
 };
 

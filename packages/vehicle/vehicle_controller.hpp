@@ -27,7 +27,7 @@ class VehicleController {
     void update(float dt);
 
     // The input handed to the truck by the last update.
-    const DriveInput& driveInput() const { return input_; }
+    const eng::DriveCommand& driveInput() const { return input_; }
     // The on-screen wheel's angle in degrees, positive clockwise.
     float wheelAngle() const { return mapper_.wheelAngle(); }
 
@@ -39,7 +39,7 @@ class VehicleController {
   private:
     Truck* truck_;
     InputMapper mapper_;
-    DriveInput input_;
+    eng::DriveCommand input_;
 };
 
 }  // namespace vehicle

@@ -1,7 +1,7 @@
 // Every level can be finished: the autopilot drives each one to its finish inside its limit, cargo on board.
 #include <gtest/gtest.h>
 
-#include "app/autopilot.hpp"
+#include "app/drivers/autopilot.hpp"
 #include "content/gameplay_scene.hpp"
 #include "content/levels.hpp"
 #include "engine/physics/physics.hpp"

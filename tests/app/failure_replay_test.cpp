@@ -1,6 +1,7 @@
 // Watching the seconds before a failure again: the ring keeps what it should, and the playback shows the
-// recorded frames from its own camera, then leaves the level exactly as it found it: the same objects
-// shown, the same poses, time still stopped, no ad asked for, nothing stored.
+// recorded frames from about three seconds before the cause, from its own camera, skips to the cause when
+// asked (its button, the F key), then leaves the level exactly as it found it: the same objects shown, the
+// same poses, time still stopped, no ad asked for, nothing stored.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +10,7 @@
 
 #include "app/game_setup.hpp"
 #include "app/level_run.hpp"
+#include "app/player_keys.hpp"
 #include "content/failure_replay.hpp"
 #include "content/levels.hpp"
 #include "engine/platform/prefs.hpp"
@@ -82,11 +84,11 @@ protected:
         app.start(2);
         run(90);
         // Up to speed along the road, then off it to the left, into the ground volume beside it.
-        eng::input().setDrive({1, 0, 0});
+        eng::input().setDrive(eng::DriveSeat::Script, {.throttle = 1});
         run(240);
-        eng::input().setDrive({1, -0.5f, 0});
+        eng::input().setDrive(eng::DriveSeat::Script, {.throttle = 1, .steer = -0.5f});
         for (int i = 0; i < 900 && !failPanel().activeInHierarchy(); ++i) run(1);
-        eng::input().setDrive({});
+        eng::input().setDrive(eng::DriveSeat::Script, {});
         ASSERT_TRUE(failPanel().activeInHierarchy());
         ASSERT_EQ(app.timeScale(), 0);
         run(400);  // the interstitial the panel asked for closes by itself here
@@ -143,15 +145,25 @@ protected:
     FailureReplay* replay = nullptr;
 };
 
-TEST_F(FailedLevel, WatchAgainPlaysTheRecordedSecondsAndReturnsToThePanelAsItWas) {
+TEST_F(FailedLevel, WatchAgainPlaysTheSecondsBeforeTheCauseAndReturnsToThePanelAsItWas) {
     const LevelState before = state();
     const bool stored = store.hasKey("levels");
     eng::Camera* levelCamera = drawingCamera();
-    ASSERT_GT(replay->ring().span(), 3.0) << "the drive up to the failure is in the ring";
+    ASSERT_GT(replay->ring().span(), 5.0) << "the drive up to the failure is in the ring";
 
     press("Canvas/LevelFailPanel/WatchAgain");
     ASSERT_TRUE(replay->playing());
     EXPECT_EQ(replay->cause(), content::FailureCause::Ground);
+    // From three seconds before the truck touched the ground volume (the first frame at or before that) to
+    // the end of the ring, where the level failed in the same step.
+    const std::vector<content::ReplayFrame>& played = replay->played();
+    ASSERT_FALSE(played.empty());
+    const double lead = replay->causeTime() - played.front().time;
+    EXPECT_GE(lead, FailureReplay::kBeforeCause - 1e-9);
+    EXPECT_LT(lead, FailureReplay::kBeforeCause + 1.5 / 60);
+    EXPECT_EQ(played.back().time, replay->ring().back().time);
+    EXPECT_NEAR(replay->causeTime(), played.back().time, 0.05);
+    EXPECT_LT(played.front().time, replay->ring()[0].time + replay->ring().span() - 3) << "not the whole ring";
     EXPECT_TRUE(app.activeScene().find("Canvas/LevelFailPanel/Replay")->activeInHierarchy());
     EXPECT_FALSE(app.activeScene().find("Canvas/LevelFailPanel/Card")->activeInHierarchy());
     EXPECT_TRUE(failPanel().activeInHierarchy()) << "the panel itself stays: its ad hook must not fire again";
@@ -162,11 +174,11 @@ TEST_F(FailedLevel, WatchAgainPlaysTheRecordedSecondsAndReturnsToThePanelAsItWas
     const eng::Vec3 first = replay->ghostTruck->transform().position();
     const eng::Vec3 real = app.activeScene().find("Truck")->transform().position();
     EXPECT_GT((real - first).length(), 3.0f) << "it begins seconds before the failure";
-    const double half = replay->ring().span() / 2;
+    const double half = (played.back().time - played.front().time) / 2;
     run(static_cast<int>(half / FailureReplay::kSpeed * 60));
     const eng::Vec3 later = replay->ghostTruck->transform().position();
     EXPECT_GT((later - first).length(), 1.0f) << "the stand-in truck drives";
-    const double shown = replay->ring()[replay->shownFrame()].time - replay->ring()[0].time;
+    const double shown = replay->shownTime() - played.front().time;
     EXPECT_NEAR(shown, half, 0.05) << "slowly: " << half << " s of driving took " << half / FailureReplay::kSpeed;
     EXPECT_EQ(app.timeScale(), 0);
     EXPECT_EQ(app.time().time, before.time);
@@ -193,6 +205,55 @@ TEST_F(FailedLevel, WatchAgainPlaysTheRecordedSecondsAndReturnsToThePanelAsItWas
     run(1);
     EXPECT_EQ(app.timeScale(), 1);
     EXPECT_FALSE(app.activeScene().find("Canvas/LevelFailPanel")->activeSelf());
+}
+
+// SKIP, and the F key through the player's key path, jump to half a second before the cause; once there,
+// neither does anything more. Off the replay F presses nothing, and P on the fail panel neither pauses nor
+// resumes.
+TEST_F(FailedLevel, SkipAndItsKeyJumpToJustBeforeTheCause) {
+    hr::PlayerKeys keys;
+    auto tap = [&](hr::PlayerKey k) {
+        keys.down(k);
+        const std::vector<std::string> notes = keys.beforeFrame(app, 1.0 / 60);
+        run(1);
+        keys.up(k);
+        keys.beforeFrame(app, 1.0 / 60);
+        return notes.empty() ? std::string() : notes.front();
+    };
+    EXPECT_EQ(tap(hr::PlayerKey::F), "key f presses nothing (no FailureReplay.Skip button is shown)");
+    EXPECT_EQ(tap(hr::PlayerKey::P), "key p presses nothing (no GamePlay.Pause or GamePlay.Resume button is shown)");
+    EXPECT_EQ(app.timeScale(), 0);
+    EXPECT_FALSE(app.activeScene().find("Canvas/PausePanel")->activeSelf());
+
+    eng::Button* skip = app.activeScene().find("Canvas/LevelFailPanel/Replay/Skip")->getComponent<eng::Button>();
+    const double landing = FailureReplay::kBeforeCause - FailureReplay::kSkipLands;  // game seconds in
+    for (const char* how : {"button", "key"}) {
+        SCOPED_TRACE(how);
+        press("Canvas/LevelFailPanel/WatchAgain");
+        ASSERT_TRUE(replay->playing());
+        const double start = replay->played().front().time;
+        run(12);
+        EXPECT_LT(replay->shownTime() - start, 0.2);
+        EXPECT_TRUE(skip->interactable);
+        if (std::string(how) == "button") {
+            press("Canvas/LevelFailPanel/Replay/Skip");
+        } else {
+            EXPECT_EQ(tap(hr::PlayerKey::F), "key f presses Canvas/LevelFailPanel/Replay/Skip");
+        }
+        ASSERT_TRUE(replay->playing());
+        const double lead = replay->causeTime() - start;
+        EXPECT_NEAR(replay->shownTime() - start, lead - FailureReplay::kSkipLands, 1.5 / 60);
+        EXPECT_NEAR(lead - FailureReplay::kSkipLands, landing, 1.5 / 60);
+        EXPECT_FALSE(skip->interactable) << "there already";
+        const double at = replay->shownTime();
+        press("Canvas/LevelFailPanel/Replay/Skip");
+        EXPECT_NEAR(replay->shownTime(), at, 1.5 / 60) << "a second press jumps nowhere";
+        // It plays on to the end from there, then returns.
+        run(static_cast<int>((FailureReplay::kSkipLands / FailureReplay::kSpeed + FailureReplay::kHold) * 60) + 10);
+        EXPECT_FALSE(replay->playing());
+    }
+    EXPECT_EQ(app.timeScale(), 0);
+    EXPECT_TRUE(ads().takeCalls().empty());
 }
 
 TEST_F(FailedLevel, WhileItPlaysNothingBeneathTakesAPress) {

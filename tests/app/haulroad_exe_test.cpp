@@ -218,6 +218,18 @@ TEST_F(Exe, ALevelRunsResultLineCarriesTheTimeOnFailureToo) {
     EXPECT_LE(std::stod(m[1].str()), 113.0);
 }
 
+// The driver that reads the game's state is --state-driver; --human, its first name, still starts it.
+TEST_F(Exe, TheStateDriverAnswersToItsOldNameTooAndExcludesTheAutopilot) {
+    const Result a = run({"--headless", "--level", "1", "--state-driver", "--data-dir", dir + "/a"});
+    const Result b = run({"--headless", "--level", "1", "--human", "--data-dir", dir + "/b"});
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_NE(a.out.find("level 1 complete in "), std::string::npos) << a.out;
+    EXPECT_EQ(a.out, b.out);
+    const Result both = run({"--headless", "--level", "1", "--human", "--autopilot"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("excludes"), std::string::npos) << both.err;
+}
+
 // ./play.sh prints docs/haulroad-help.txt when asked for help before the game is built: it is the game's own.
 TEST_F(Exe, TheHelpsCopyInDocsIsTheGamesOwn) {
     Result r = run({"--help"});
@@ -358,6 +370,8 @@ TEST_F(Exe, ARecordingIsRefusedWhereItCannotBeMade) {
         {{"--scenario", s, "--record", dir + "/r.scn"}, "a scenario is already a recording"},
         // Refused before any window opens, so nothing is played that could not be kept.
         {{"--level", "1", "--record", dir + "/no/such/dir/r.scn"}, "cannot write the recording"},
+        // A run refused after the recording was opened leaves none behind.
+        {{"--level", "1", "--record", dir + "/r.scn", "--at", "x:Tab"}, "--at 'x:Tab'"},
     };
     for (const Case& c : cases) {
         const Result r = run(c.args);
@@ -369,11 +383,14 @@ TEST_F(Exe, ARecordingIsRefusedWhereItCannotBeMade) {
 
 TEST_F(Exe, TheStepsOfARecordingAreCheckedLikeAnyOther) {
     const Result r = run({"--scenario", scenario("window\nlevel 11 1\nkeys 1 0 2 0\nframe -0.1\npointer sideways 1 2\n"
-                                                 "accel 0 0\nlanekey 0.5\nframe 0.02\n")});
+                                                 "accel 0 0\nlanekey 0.5\ncommand driver 0 0 0 0 0 0 0\n"
+                                                 "command player 0 0 0 2 0 0 0\ncommand script 0 0 0 0 0 0\n"
+                                                 "frame 0.02\n")});
     EXPECT_EQ(r.status, 2);
-    for (const char* line : {":2:", ":3:", ":4:", ":5:", ":6:", ":7:"}) EXPECT_NE(r.err.find(line), std::string::npos) << line;
+    for (const char* line : {":2:", ":3:", ":4:", ":5:", ":6:", ":7:", ":8:", ":9:", ":10:"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line;
     EXPECT_EQ(r.err.find(":1:"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(":8:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(":11:"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 }
 

@@ -1,5 +1,6 @@
-// Every way a level fails, driven into and watched again: the replay names the cause the panel gives, and
-// near the end of its playback the cause is marked and in the picture (the red box on the volume, the
+// Every way a level fails, driven into and watched again: the replay names the cause the panel gives, plays
+// from three seconds before the cause (the contact, or the countdown reaching zero) to the end, and near the
+// end of its playback the cause is marked and in the picture (the red box on the volume, the
 // stone or the piece of cargo within the replay camera's view; the countdown in red). Each case is then
 // drawn once more by the executable as a screenshot (kept in HR_SMOKE_SHOTS when that names a
 // directory); where no window can be opened, the pictures are skipped and the rest still holds.
@@ -106,7 +107,22 @@ TEST_P(ReplayCauses, TheReplayShowsTheCauseThePanelGives) {
         FailureReplay* r = replayOf(app);
         ASSERT_NE(r, nullptr);
         ASSERT_TRUE(r->playing()) << "WATCH AGAIN did not start it";
-        span = r->ring().span();
+        ASSERT_FALSE(r->played().empty());
+        span = r->played().back().time - r->played().front().time;
+        // Three seconds before the cause, then what followed it: nothing for a contact that fails at once,
+        // the fire's two seconds for a mine, the 2.1 s the countdown's panel stands before time stops.
+        const double lead = r->causeTime() - r->played().front().time;
+        EXPECT_GE(lead, FailureReplay::kBeforeCause - 1e-9);
+        EXPECT_LT(lead, FailureReplay::kBeforeCause + 1.5 / 60);
+        const double after = c.cause == FailureCause::Mine ? 2.0 : c.cause == FailureCause::Time ? 2.1 : 0.0;
+        EXPECT_NEAR(span - lead, after, 0.1);
+        EXPECT_EQ(r->played().back().time, r->ring().back().time) << "to the end";
+        if (c.cause == FailureCause::Time) {
+            // The last seconds of the countdown: three and a half left on the clock at the start (it fails the
+            // level as it shows "00", with under half a second left).
+            EXPECT_NEAR(r->played().front().countdown, 3.5, 0.05);
+            EXPECT_LT(span / FailureReplay::kSpeed, 13.5) << "not the ring's ten seconds of a standing truck";
+        }
     });
     EXPECT_NE(first.find(std::string("the cause: ") + content::causeName(c.cause)), std::string::npos) << first.substr(0, 2000);
     ASSERT_GT(span, 1.0);

@@ -16,10 +16,9 @@ namespace {
 // What the test scene's components saw, frame by frame; reset by each test.
 struct Seen {
     std::vector<std::uint64_t> backFrames, anyKeyFrames;
-    std::vector<eng::DriveInput> drive;
+    std::vector<eng::DriveCommand> drive;
     std::vector<float> tiltX;
-    std::vector<eng::InputSystem::DriveKeys> keys;
-    std::vector<int> lane;
+    std::vector<eng::DriveCommand> keys;  // the player's seat
     std::vector<bool> pointerHeld, goHeld;
     int goPresses = 0, underPresses = 0, lanePresses = 0;
 };
@@ -31,10 +30,9 @@ class Probe : public eng::Component {
         const auto frame = app().time().frameCount;
         if (eng::input().backKey()) seen.backFrames.push_back(frame);
         if (eng::input().anyKeyDown()) seen.anyKeyFrames.push_back(frame);
-        seen.drive.push_back(eng::input().drive());
+        seen.drive.push_back(eng::input().drive(eng::DriveSeat::Script));
         seen.tiltX.push_back(eng::input().acceleration().x);
-        seen.keys.push_back(eng::input().driveKeys());
-        seen.lane.push_back(eng::input().laneKey());
+        seen.keys.push_back(eng::input().drive(eng::DriveSeat::Player));
         seen.pointerHeld.push_back(eng::input().pointerHeld());
         eng::GameObject* go = app().activeScene().find("Canvas/Go");
         seen.goHeld.push_back(go != nullptr && go->getComponent<eng::Button>()->held);
@@ -239,10 +237,10 @@ TEST_F(RunnerTest, KeyAnyGoesDownInOneFrameAndDriveAndTiltAreHeldUntilChanged) {
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(seen.anyKeyFrames, (std::vector<std::uint64_t>{2}));
     ASSERT_EQ(seen.drive.size(), 5u);
-    EXPECT_EQ(seen.drive[1], (eng::DriveInput{0, 0, 0}));
-    EXPECT_EQ(seen.drive[2], (eng::DriveInput{1, -0.5f, 0.25f}));
-    EXPECT_EQ(seen.drive[3], (eng::DriveInput{1, -0.5f, 0.25f}));
-    EXPECT_EQ(seen.drive[4], (eng::DriveInput{0, 0, 1}));
+    EXPECT_EQ(seen.drive[1], (eng::DriveCommand{}));
+    EXPECT_EQ(seen.drive[2], (eng::DriveCommand{.throttle = 1, .brake = 0.25f, .steer = -0.5f}));
+    EXPECT_EQ(seen.drive[3], (eng::DriveCommand{.throttle = 1, .brake = 0.25f, .steer = -0.5f}));
+    EXPECT_EQ(seen.drive[4], (eng::DriveCommand{.brake = 1}));
     EXPECT_EQ(seen.tiltX, (std::vector<float>{0, 0, 0, 0, 0.5f}));
 }
 
@@ -420,12 +418,11 @@ TEST_F(RunnerTest, KeyStepsHoldTheDrivingKeysAndALaneKeyPressesItsButtonOncePerP
         "frames 1\nkeydown up\nframes 2\ntap left 0.05\nkeydown z\nkeydown z\nframes 1\n"
         "keyup z\nkeyup up\nkeydown w\nkeydown escape\nframes 1\nkeyup w\nkeyup escape\nframes 1\n");
     ASSERT_EQ(o.status, 0) << o.err;
-    using K = eng::InputSystem::DriveKeys;
-    const K none{}, up{true, false, false, false}, upLeft{true, false, true, false};
+    using K = eng::DriveCommand;
+    const K none{}, up{.up = true}, upLeft{.up = true, .left = true};
     EXPECT_EQ(seen.keys, (std::vector<K>{none, up, up, upLeft, upLeft, upLeft, up, up, none}));
     // A key down counts as "any key" in the frame after it, once; a repeat (z held) presses nothing again.
     EXPECT_EQ(seen.anyKeyFrames, (std::vector<std::uint64_t>{2, 4, 7, 8}));
-    EXPECT_EQ(seen.lane, (std::vector<int>{0, 0, 0, 0, 0, 0, -1, 0, 0}));
     EXPECT_EQ(seen.lanePresses, 1);
     EXPECT_EQ(seen.backFrames, (std::vector<std::uint64_t>{8}));
 }
@@ -452,6 +449,20 @@ TEST_F(RunnerTest, TouchdownHoldsAFingerOnAButtonUntilTouchupPressesIt) {
     EXPECT_TRUE(logHas(o.snapshots().at(0), "touchdown Canvas/Go at 500,450"));
 }
 
+// Several fingers at once, each its own pointer: the one on Go holds it while another goes down, slides off
+// the lane button (letting it go unpressed) and lifts; a button two fingers hold is pressed once.
+TEST_F(RunnerTest, TouchStepsWithAPointerIdHoldSeveralFingersAtOnce) {
+    ext = gameExtensions();
+    const Outcome o = run(
+        "touchdown Go 1\ntouchdown Lane 2\nframes 1\ntouchmove 20 20 2\nframes 1\ntouchup 2\nframes 1\n"
+        "touchat 510 460 3\nframes 1\ntouchup 1\nframes 1\ntouchup 3\nframes 1\ndump\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(seen.goHeld, (std::vector<bool>{true, true, true, true, true, false}));
+    EXPECT_EQ(seen.lanePresses, 0) << "slid off before it was lifted";
+    EXPECT_EQ(seen.goPresses, 1) << "two fingers on it, one press";
+    EXPECT_TRUE(logHas(o.snapshots().at(0), "touchdown Canvas/Lane at 1050,350 (finger 2)"));
+}
+
 TEST_F(RunnerTest, KeyAndTouchStepsRefuseWhatAPlayerCannotDo) {
     ext = gameExtensions();
     struct Case {
@@ -464,7 +475,11 @@ TEST_F(RunnerTest, KeyAndTouchStepsRefuseWhatAPlayerCannotDo) {
                           Case{"touchmove 10 10\n", "no finger is down"},
                           Case{"touchdown Nope\n", "no shown button matches 'Nope'"},
                           Case{"touchdown Hidden\n", "no shown button matches 'Hidden'"},
-                          Case{"touchat 1 1\ntouchdown Go\n", "a finger is already down"}}) {
+                          Case{"touchat 1 1\ntouchdown Go\n", "a finger is already down"},
+                          Case{"touchat 1 1 4\ntouchat 2 2 4\n", "finger 4 is already down"},
+                          Case{"touchup 3\n", "finger 3 is not down"},
+                          Case{"touchat 1 1 10\n", "ID must be a whole number from 0 to 9"},
+                          Case{"touchmove 1 1 2 3\n", "touchmove takes 3 values"}}) {
         const Outcome o = run(c.script);
         EXPECT_EQ(o.status, 2) << c.script;
         EXPECT_NE(o.err.find(c.err), std::string::npos) << c.script << o.err;

@@ -288,7 +288,7 @@ TEST_F(Scenario, FromTheStartThroughSplashAndMenuIntoLevelOneAndOutByRestartMenu
 
 TEST_F(Scenario, PauseStopsTimeAndAsksForAnInterstitialAndResumeRunsOn) {
     const std::vector<Json> s = play("pause_resume.scn");
-    ASSERT_EQ(s.size(), 6u);
+    ASSERT_EQ(s.size(), 8u);
     EXPECT_EQ(timeScale(s[0]), 1.0);
     EXPECT_FALSE(shown(s[0], "Canvas/PausePanel"));
     const std::string countdown = text(s[0], "Canvas/Hud/Countdown/LevelTime");
@@ -320,6 +320,16 @@ TEST_F(Scenario, PauseStopsTimeAndAsksForAnInterstitialAndResumeRunsOn) {
     EXPECT_EQ(timeScale(s[5]), 0.0);
     EXPECT_TRUE(adCall(s[5], "interstitial#1 isLoaded -> false"));
     EXPECT_TRUE(adCall(s[5], "interstitial#2 loadAd"));
+
+    // The P key pauses as the button does (its interstitial shown), and on the pause panel resumes.
+    EXPECT_TRUE(logged(s[6], "key p presses Canvas/Hud/Pause"));
+    EXPECT_EQ(timeScale(s[6]), 0.0);
+    EXPECT_TRUE(shown(s[6], "Canvas/PausePanel"));
+    EXPECT_TRUE(adCall(s[6], "interstitial#2 show"));
+    EXPECT_TRUE(logged(s[7], "key p presses Canvas/PausePanel/Resume"));
+    EXPECT_EQ(timeScale(s[7]), 1.0);
+    EXPECT_FALSE(shown(s[7], "Canvas/PausePanel"));
+    EXPECT_FALSE(s[7].at("audio").at("paused").get<bool>());
 }
 
 TEST_F(Scenario, FreeModeBeforeAnyLevelDrivesTheSceneOwnRoadWithTheExpectedFaultsOnly) {

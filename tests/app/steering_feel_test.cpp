@@ -96,11 +96,11 @@ struct Drive {
         for (int i = 0; i < 90; ++i) frame();  // settles, and the cargo is shown
         for (int i = 0; i < 60 * 20 && controller().speed() < kmh / 3.6f && running(); ++i) {
             const Pose p = pose();
-            input().setDrive({0, std::clamp(0.4f * p.offset + 3 * p.against, -1.0f, 1.0f), 0});
+            input().setDrive(eng::DriveSeat::Script, {.steer = std::clamp(0.4f * p.offset + 3 * p.against, -1.0f, 1.0f)});
             hold(hr::PlayerKey::Up, true);
             frame();
         }
-        input().setDrive({});
+        input().setDrive(eng::DriveSeat::Script, {});
     }
     // Keeps the speed with the gas key (held below, let go above), as a player does.
     void cruise(float kmh) { hold(hr::PlayerKey::Up, controller().speed() < kmh / 3.6f); }

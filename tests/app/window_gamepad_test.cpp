@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 // What the game made of the pad in one frame: the engine's gamepad input and what the truck was given.
 struct Seen {
-    eng::DriveInput pad;
-    vehicle::DriveInput truck;
+    eng::DriveCommand pad;
+    eng::DriveCommand truck;
     float speed = 0;
     bool paused = false;  // the pause panel is shown and time stands still
 };
@@ -91,7 +91,7 @@ TEST_F(WindowSmokeGamepad, TheStickSteersByItsPositionTheTriggersDriveByTheirTra
         if (app.hasActiveScene())
             if (eng::GameObject* t = app.activeScene().find("Truck"))
                 if (auto* c = t->getComponent<vehicle::TruckController>())
-                    seen[frame - 1] = {eng::input().gamepad(), c->controller().driveInput(), c->speed(),
+                    seen[frame - 1] = {eng::input().drive(eng::DriveSeat::Player), c->controller().driveInput(), c->speed(),
                                        app.timeScale() == 0 && app.activeScene().find("Canvas/PausePanel")->activeSelf()};
         if (frame == kPlugIn) {
             const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
@@ -126,7 +126,7 @@ TEST_F(WindowSmokeGamepad, TheStickSteersByItsPositionTheTriggersDriveByTheirTra
         return it != seen.end() ? it->second : Seen{};
     };
     // Before any move the pad is at rest: nothing drives.
-    EXPECT_EQ(at(kPlugIn + 5).pad, eng::DriveInput{});
+    EXPECT_EQ(at(kPlugIn + 5).pad, eng::DriveCommand{});
     // Each move, a few frames on: the engine's gamepad input and the truck's own input follow the pad.
     for (const Move& m : moves) {
         const Seen s = at(m.frame + 3);
@@ -149,7 +149,7 @@ TEST_F(WindowSmokeGamepad, TheStickSteersByItsPositionTheTriggersDriveByTheirTra
     EXPECT_FALSE(at(kStart - 1).paused);
     EXPECT_TRUE(at(kStart + 4).paused);
     // Unplugged, the pad lets go of everything.
-    EXPECT_EQ(at(kUnplug + 5).pad, eng::DriveInput{});
+    EXPECT_EQ(at(kUnplug + 5).pad, eng::DriveCommand{});
     EXPECT_EQ(at(kUnplug + 5).truck.throttle, 0);
 }
 

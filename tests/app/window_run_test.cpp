@@ -167,4 +167,40 @@ TEST(WindowAds, TheBannerShowsOnceLoadedAndAFullScreenAdHasItsCloseButton) {
     EXPECT_FALSE(hr::adOverlayOf(app).fullScreen.has_value());
 }
 
+// On a window wider than 16:9 the screen reaches past the reference layout on both sides: the full-screen
+// ad's close button is drawn, and takes the press, in the window's own top-right corner, at 21:9 as at 16:9.
+TEST(WindowAds, TheCloseButtonSitsInTheWindowsOwnCornerOnAWideWindow) {
+    content::loadLevels();
+    eng::Application app;
+    hr::GameSetup g;
+    g.headless = true;
+    hr::setupGame(app, g);
+    hr::makeAdManager(app);
+    hr::chooseLevel(app, 1, 1);
+    app.start(2);
+    for (const auto& [w, h] : {std::pair{2560, 1080}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        eng::ui().setScreen(eng::UiSystem::screenOfWindow(w, h));
+        const eng::Rect screen = eng::ui().screen();
+        AdManager1::instance->showInterstitial();
+        for (int i = 0; i < 90; ++i) app.frame(1.0 / 60);
+        AdManager1::instance->showInterstitial();
+        app.frame(1.0 / 60);
+        const sdlgl::AdOverlay full = hr::adOverlayOf(app);
+        ASSERT_TRUE(full.fullScreen.has_value());
+        const sdlgl::UiRect c = full.fullScreen->close;
+        // 16 px in from the window's right and top edges, wherever those are in the reference layout.
+        EXPECT_FLOAT_EQ(c.x + c.w, screen.x + screen.w - 16);
+        EXPECT_FLOAT_EQ(c.y, screen.y + 16);
+        const auto centre = hr::adCloseButtonOf(app);
+        ASSERT_TRUE(centre.has_value());
+        EXPECT_FLOAT_EQ(centre->x, c.x + c.w / 2);
+        app.system<ads::AdsSystem>()->networks().setCloseAfterFrames(0);
+        eng::ui().click(*centre);
+        app.frame(1.0 / 60);
+        app.frame(1.0 / 60);
+        EXPECT_FALSE(hr::adOverlayOf(app).fullScreen.has_value()) << "the press on it closed it";
+    }
+}
+
 }  // namespace

@@ -237,6 +237,21 @@ TEST_F(WindowSmoke, ALevelUnderTheAutopilotDrawsTheTruckDrivingOn) {
     EXPECT_LT(changed(a, b, 1170, 12, 96, 96), 0.02);
 }
 
+// The P key pauses, and on the pause panel resumes, as the window's keyboard presses it (Escape closes the
+// interstitial the pause asked for).
+TEST_F(WindowSmoke, PResumesThePauseItStarted) {
+    const Result r = game("resumed", {"--level", "1", "--frames", "260", "--at", "200:P", "--at", "215:Escape", "--at",
+                                      "225:shot:" + shotPath("paused"), "--at", "230:P"});
+    if (r.err.find("cannot open the window") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture paused = shot("paused"), resumed = shot("resumed");
+    ASSERT_TRUE(looksDrawn(paused, "paused"));
+    ASSERT_TRUE(looksDrawn(resumed, "resumed"));
+    // The pause card (640, 330; 520 x 470) left of its buttons, over the grass, and then the grass again.
+    EXPECT_GT(shareNear(paused, 388, 330, 64, 100, kOpaqueCard, 6), 0.98) << "paused by P";
+    EXPECT_LT(shareNear(resumed, 388, 330, 64, 100, kOpaqueCard, 6), 0.02) << "resumed by P";
+}
+
 // Stats lines ("name value") of a run, by name.
 double stat(const std::string& out, const std::string& name) {
     std::istringstream in(out);

@@ -1,6 +1,8 @@
 // The renderer drawing into a hidden window: what each pass puts on screen, that frames change where
 // the scene changes and nowhere else, the UI's fills, panels and text, misuse, and screenshots.
-// Without any way to open a window (no display, no EGL) the tests skip.
+// Without any way to open a window (no display, no EGL) the tests skip. The game's own level drawn
+// through the window's bridge is tests/app/renderer_level_test.cpp (the game's scenes are not the
+// backend's to build).
 #include <gtest/gtest.h>
 
 #include <stb_image.h>

@@ -69,20 +69,20 @@ TEST_F(InTheScene, TheSpeedometerAndTheWayToTheFinishFollowTheTruck) {
     EXPECT_EQ(text(kSpeed), "0");
     const std::string atStart = text(kToGo);
     EXPECT_EQ(atStart, toGo(1));
-    eng::input().setDrive({1, 0, 0});
+    eng::input().setDrive(eng::DriveSeat::Script, {.throttle = 1});
     run(4);
     EXPECT_EQ(text(kSpeed), DriveGauges::speedText(truck().speed()));
     EXPECT_GT(std::stoi(text(kSpeed)), 20) << "four seconds of full gas";
     EXPECT_EQ(text(kToGo), toGo(1));
     EXPECT_NE(text(kToGo), atStart);
     // Put down in the finish zone: nothing left to go.
-    eng::input().setDrive({0, 0, 1});
+    eng::input().setDrive(eng::DriveSeat::Script, {.brake = 1});
     const content::LevelFile& l = content::level(1);
     const roads::Frame f = l.route.at(l.finish);
     find("Truck").transform().setPosition(f.position + eng::Vec3{0, 1, 0});
     run(0.1);
     EXPECT_EQ(text(kToGo), "0 m");
-    eng::input().setDrive({});
+    eng::input().setDrive(eng::DriveSeat::Script, {});
 }
 
 TEST_F(InTheScene, FreeModeHasNoFinishToShowButTheSpeedometerRuns) {
@@ -90,10 +90,10 @@ TEST_F(InTheScene, FreeModeHasNoFinishToShowButTheSpeedometerRuns) {
     run(0.5);
     EXPECT_FALSE(find("Canvas/Hud/FinishDistance").activeSelf());
     EXPECT_TRUE(find("Canvas/Hud/Speedometer").activeInHierarchy());
-    eng::input().setDrive({1, 0, 0});
+    eng::input().setDrive(eng::DriveSeat::Script, {.throttle = 1});
     run(2);
     EXPECT_EQ(text(kSpeed), DriveGauges::speedText(truck().speed()));
-    eng::input().setDrive({});
+    eng::input().setDrive(eng::DriveSeat::Script, {});
 }
 
 TEST_F(InTheScene, TheSchemeButtonSelectsTheSchemeItNames) {

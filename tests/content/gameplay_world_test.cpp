@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "content/art/art_set.hpp"
+#include "content/art/props.hpp"
 #include "content/assets.hpp"
 #include "content/gameplay_scene.hpp"
 #include "content/gameplay_world.hpp"
@@ -49,6 +51,56 @@ struct Level : ::testing::Test {
 
 }  // namespace
 
+// What a cargo piece touches with is what is drawn of it: its mesh, as placed under it, fills its collider
+// (crates, barrels and logs alike), so three logs side by side along the bed draw as three logs.
+TEST_F(Level, EachCargoPieceIsDrawnWhereItsColliderIs) {
+    start(1);
+    struct Kind {
+        const char* what;
+        int level;
+    };
+    for (const Kind k : {Kind{"crates", 1}, Kind{"barrels", 3}, Kind{"logs", 4}}) {
+        SCOPED_TRACE(k.what);
+        GameObject* set = truck().find("Cargo" + std::to_string(k.level));
+        ASSERT_NE(set, nullptr);
+        ASSERT_FALSE(set->children().empty());
+        for (GameObject* piece : set->children()) {
+            Vec3 half;
+            if (const auto* box = piece->getComponent<BoxCollider>()) half = box->size * 0.5f;
+            else if (const auto* c = piece->getComponent<CylinderCollider>()) half = {c->radius, c->height * 0.5f, c->radius};
+            else FAIL() << "a cargo piece without its collider";
+            const GameObject* mesh = piece->find("Mesh");
+            ASSERT_NE(mesh, nullptr);
+            const auto* r = mesh->getComponent<MeshRenderer>();
+            ASSERT_TRUE(r && r->mesh);
+            // The mesh's bounds (headless, the handle only: its vertices from the art's generator) as its
+            // object places them in the piece's own frame.
+            const std::map<std::string, std::function<MeshData()>> made = {
+                {"crate", [] { return art::crate(); }}, {"barrel", [] { return art::barrel(); }},
+                {"log", [] { return art::logPile(); }}};
+            ASSERT_EQ(made.count(r->mesh->name), 1u) << r->mesh->name;
+            const Bounds b = made.at(r->mesh->name)().bounds;
+            Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+            for (int i = 0; i < 8; ++i) {
+                const Vec3 corner{i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+                const Vec3 sc = mesh->transform().localScale();
+                const Vec3 p = mesh->transform().localPosition() +
+                               mesh->transform().localRotation() * Vec3{corner.x * sc.x, corner.y * sc.y, corner.z * sc.z};
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            }
+            // Within a knot or a rim of the collider's faces, on every side.
+            constexpr float kTolerance = 0.12f;
+            EXPECT_NEAR(lo.x, -half.x, kTolerance) << "across";
+            EXPECT_NEAR(hi.x, half.x, kTolerance) << "across";
+            EXPECT_NEAR(lo.y, -half.y, kTolerance) << "underneath";
+            EXPECT_NEAR(hi.y, half.y, kTolerance) << "on top";
+            EXPECT_NEAR(lo.z, -half.z, kTolerance) << "along";
+            EXPECT_NEAR(hi.z, half.z, kTolerance) << "along";
+        }
+    }
+}
+
 TEST_F(Level, TheChosenLevelPutsTheTruckOnItsStartAndShowsItsCargoAfterASecond) {
     start(4, 2);
     run(0.1);
@@ -72,7 +124,7 @@ TEST_F(Level, TheChosenLevelPutsTheTruckOnItsStartAndShowsItsCargoAfterASecond) 
 TEST_F(Level, DrivingOffTheRoadFailsWithTheGroundReason) {
     start(1);
     run(2);
-    input().setDrive({1, 1, 0});  // full right lock
+    input().setDrive(eng::DriveSeat::Script, {.throttle = 1, .steer = 1});  // full right lock
     run(8);
     auto* panel = app->activeScene().find("Canvas/LevelFailPanel");
     ASSERT_TRUE(panel->activeSelf());
@@ -93,7 +145,7 @@ TEST_F(Level, DrivingIntoTheWaterBesideTheRoadFailsWithTheWaterReason) {
     // Beside the road, short of the pond, heading straight for it.
     truck().transform().setPose(lf.route.place(pond.at, bank - 4.5f) + Vec3{0, 0.05f, 0},
                                 Quat::euler(0, std::atan2(f.left.x, f.left.z) * kRadToDeg, 0));
-    input().setDrive({0.3f, 0, 0});
+    input().setDrive(eng::DriveSeat::Script, {.throttle = 0.3f});
     run(6);
     auto* panel = app->activeScene().find("Canvas/LevelFailPanel");
     ASSERT_TRUE(panel->activeSelf()) << "the truck stands at offset "
@@ -309,7 +361,7 @@ TEST_F(Level, LeavingTheRoadFailsOnlyAfterTheEdgeWarningHasShown) {
             return std::clamp(0.4f * offset + 3.0f * heading, -1.0f, 1.0f);
         };
         for (int i = 0; i < 60 * 10 && controller->speed() < v; ++i) {
-            input().setDrive({1, centring(), 0});
+            input().setDrive(eng::DriveSeat::Script, {.throttle = 1, .steer = centring()});
             app->frame(1.0 / 60);
         }
         auto* warning = app->activeScene().find("EdgeWarning")->getComponent<content::ui::EdgeWarning>();
@@ -320,8 +372,9 @@ TEST_F(Level, LeavingTheRoadFailsOnlyAfterTheEdgeWarningHasShown) {
         for (; frames < 60 * 12 && app->timeScale() != 0; ++frames) {
             // Hold the speed with the pedal; steer with the arrow key after a second down the middle.
             const float ahead = controller->speed();
-            input().setDrive({std::clamp((v - ahead) * 0.5f, -1.0f, 1.0f), frames < 60 ? centring() : 0.0f, 0});
-            if (frames == 60) input().setDriveKeys({false, false, !c.right, c.right});
+            input().setDrive(eng::DriveSeat::Script, {.throttle = std::clamp((v - ahead) * 0.5f, -1.0f, 1.0f),
+                                                      .steer = frames < 60 ? centring() : 0.0f});
+            if (frames == 60) input().setDrive(eng::DriveSeat::Player, {.left = !c.right, .right = c.right});
             const int before = onFor;
             app->frame(1.0 / 60);
             if (app->timeScale() == 0) {
@@ -334,7 +387,7 @@ TEST_F(Level, LeavingTheRoadFailsOnlyAfterTheEdgeWarningHasShown) {
             }
             onFor = warning->side() == (c.right ? -1 : 1) ? onFor + 1 : 0;
         }
-        input().setDriveKeys({});
+        input().setDrive(eng::DriveSeat::Player, {});
         EXPECT_FALSE(warnedEarly) << "down the middle of the road";
         ASSERT_TRUE(failPanel.activeSelf()) << "the truck never left the road";
         EXPECT_EQ(app->activeScene().find("Canvas/LevelFailPanel/Reason")->getComponent<Text>()->text,

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The game in a real browser, played by touch: headless Chromium (SwiftShader's WebGL 2) on a phone-sized,
 high-density landscape screen opens the page built by ./web.sh, waits for the menu, taps Play, the first
-truck's select button and level 1, holds the gas pedal, and checks that the frames are drawn and change as
-they should and that the console holds no error. Then a run that the autopilot finishes (?level=1&autopilot),
+truck's select button and level 1, holds the gas pedal, then holds it with one finger while a second holds
+"<" (both held, the truck turns), and checks that the frames are drawn and change as they should and that
+the console holds no error. Then a run that the autopilot finishes (?level=1&autopilot),
 a reload, and the level panel with level 2 open: the progress was kept in the browser's storage.
 The page is installable (Chromium reports no installability error) and plays offline: with the server
 stopped it starts again from its service worker's files, keeps the progress and drives; a new build on the
@@ -304,6 +305,37 @@ try:
     touch("touchEnd", [])
     after = screenshot("4-driven")
     check(difference(before, after) > 3, "holding the gas drives the truck: the frame changes (%.1f)" % difference(before, after))
+
+    # Two fingers at once: the gas held, then a second finger on "<" while the first stays down. Both
+    # buttons are held, and the truck turns, where the gas alone kept it straight.
+    left = button("Canvas/Hud/Steering/SteerLeft")
+    gas_point = {"x": gas["x"], "y": gas["y"], "id": 1}
+    left_point = {"x": left["x"], "y": left["y"], "id": 2}
+
+    def held(name):
+        return bool((button(name) or {}).get("held"))
+
+    def turned_from(start):
+        now = js("return Module.hrTruck();")
+        return now and abs((now["heading"] - start["heading"] + 180) % 360 - 180)
+
+    touch("touchStart", [gas_point])
+    time.sleep(1)
+    straight = js("return Module.hrTruck();")
+    time.sleep(1)
+    drift = turned_from(straight) if straight else None
+    ahead = js("return Module.hrTruck();")
+    touch("touchStart", [gas_point, left_point])
+    # The page draws a few frames a second on a busy machine: the presses show from the next one, and the
+    # turn takes what game time it takes.
+    if wait_for("both buttons held", lambda: held("GasPedal") and held("Canvas/Hud/Steering/SteerLeft"), 10):
+        check(True, "a second finger on < holds it while the first holds the gas")
+    if check(ahead is not None and drift is not None, "the page reports the truck"):
+        turn = wait_for("a turn of 3 degrees", lambda: (lambda t: t if t and t > 3 else None)(turned_from(ahead)), 10)
+        print("[ figures ] two_finger_turn_deg %.1f (gas alone %.1f)" % (turned_from(ahead) or 0, drift))
+        check(turn is not None and drift < 1, "gas and < held by two fingers turn the truck (the gas alone kept it straight)")
+        check(held("GasPedal"), "the gas is still held while the truck turns")
+    touch("touchEnd", [])
     heap = js("return window.HEAP8 ? HEAP8.length : 0;")
     print("[ figures ] wasm_heap_mb %.0f" % (heap / 1048576))
 

@@ -359,16 +359,17 @@ void FrameBuilder::buildUi(eng::Application& app, int width, int height, std::ve
     }
     // The ring only round a button that could be pressed now: one under a panel that covers it takes no
     // focus, and its ring must not show through that panel.
-    const bool focusReachable = focus_ != nullptr && focus_->gameObject().activeInHierarchy() && ui != nullptr &&
-                                focus_->gameObject().getComponent<eng::UiRect>() != nullptr &&
-                                ui->hitTest(app, focus_->gameObject().getComponent<eng::UiRect>()->screenRect().center())
-                                        .button == focus_;
+    const eng::Button* focus = ui != nullptr ? ui->focus().focused() : nullptr;
+    const bool focusReachable = focus != nullptr && focus->gameObject().activeInHierarchy() && ui != nullptr &&
+                                focus->gameObject().getComponent<eng::UiRect>() != nullptr &&
+                                ui->hitTest(app, focus->gameObject().getComponent<eng::UiRect>()->screenRect().center())
+                                        .button == focus;
     if (focusReachable) {
-        const UiPlacement p = placeUiObject(focus_->gameObject());
+        const UiPlacement p = placeUiObject(focus->gameObject());
         const float m = 6;
         const UiRect r{p.rect.x - m, p.rect.y - m, p.rect.w + 2 * m, p.rect.h + 2 * m};
         float radius = 24;
-        if (const auto* img = focus_->gameObject().getComponent<eng::Image>()) radius = img->cornerRadius + m;
+        if (const auto* img = focus->gameObject().getComponent<eng::Image>()) radius = img->cornerRadius + m;
         out.push_back(UiPanel{r, {0, 0, 0, 0}, radius, 0, {1, 1, 1, 0.95f}, 4});
     }
     if (hooks_.ads) drawAdOverlay(hooks_.ads(app), window, out);

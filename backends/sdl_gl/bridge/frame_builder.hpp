@@ -53,9 +53,6 @@ public:
     void buildWorld(eng::Application& app, int width, int height, DrawList& out);
     void buildUi(eng::Application& app, int width, int height, std::vector<UiCommand>& out);
 
-    // The button the keyboard has picked (nullptr: none); drawn with a ring round it.
-    void setFocus(const eng::Button* focus) { focus_ = focus; }
-
     const BridgeHooks& hooks() const { return hooks_; }
 
 private:
@@ -68,7 +65,6 @@ private:
     ResourceCache& cache_;
     const FontAtlas* fonts_;
     BridgeHooks hooks_;
-    const eng::Button* focus_ = nullptr;
 };
 
 // Where a UI object is drawn: its rectangle, moved down while a button it belongs to is held, and turned

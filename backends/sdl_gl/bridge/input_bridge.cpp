@@ -20,11 +20,6 @@ float axis(Sint16 v, float deadZone) {
 
 float trigger(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, 0.0f, 1.0f); }
 
-eng::Vec2 centreOf(const eng::Button& b) {
-    const auto* r = b.gameObject().getComponent<eng::UiRect>();
-    return r != nullptr ? r->screenRect().center() : eng::Vec2{};
-}
-
 }  // namespace
 
 InputBridge::InputBridge(InputOptions options) : options_(std::move(options)) {}
@@ -67,12 +62,22 @@ void InputBridge::letGo(eng::Application& app) {
     keys_ = {};
     padUp_ = padDown_ = padLeft_ = padRight_ = padBack_ = false;
     padSteer_ = padGas_ = padBrake_ = padTilt_ = 0;
-    if (pointerHeld_) {
-        // The press in progress is dropped, not completed: nothing gets pressed by leaving the window.
+    bool pressing = false;
+    for (Pointer& p : pointers_) {
+        pressing = pressing || p.held;
+        p.held = false;
+    }
+    fingers_.clear();
+    if (pressing) {
+        // The presses in progress are dropped, not completed: nothing gets pressed by leaving the window.
         if (auto* ui = app.system<eng::UiSystem>()) ui->cancelPress();
     }
-    pointerHeld_ = false;
-    finger_ = -1;
+}
+
+int InputBridge::fingerPointer(SDL_FingerID finger) const {
+    for (const auto& [f, id] : fingers_)
+        if (f == finger) return id;
+    return -1;
 }
 
 void InputBridge::handle(const SDL_Event& e, eng::Application& app, int w, int h) {
@@ -84,43 +89,55 @@ void InputBridge::handle(const SDL_Event& e, eng::Application& app, int w, int h
                 if (e.type == SDL_MOUSEBUTTONDOWN) anyDown_ = true;
                 break;
             }
-            pointer_ = windowToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y), w, h);
+            Pointer& mouse = pointers_[eng::kMousePointer];
+            mouse.at = windowToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y), w, h);
+            mouse.used = true;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 anyDown_ = true;
-                pointerHeld_ = true;
-                focus_.reset();  // the pointer is in use: no keyboard ring
-                if (ui) ui->pointerDown(pointer_);
-            } else if (pointerHeld_) {
-                pointerHeld_ = false;
-                if (ui) ui->pointerUp(pointer_);
+                mouse.held = true;
+                if (ui) ui->focus().clear();  // the pointer is in use: no keyboard ring
+                if (ui) ui->pointerDown(eng::kMousePointer, mouse.at);
+            } else if (mouse.held) {
+                mouse.held = false;
+                if (ui) ui->pointerUp(eng::kMousePointer, mouse.at);
             }
             break;
         }
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
+            // SDL's mouse made from a touch is the finger's own events over again.
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            pointer_ = windowToReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), w, h);
+            Pointer& mouse = pointers_[eng::kMousePointer];
+            mouse.at = windowToReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), w, h);
+            mouse.used = true;
+            if (mouse.held && ui) ui->pointerMove(eng::kMousePointer, mouse.at);
             break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
             const eng::Vec2 p = windowToReference(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h), w, h);
-            const auto id = static_cast<long long>(e.tfinger.fingerId);
+            // Every finger is a pointer of its own (1 and up, the lowest free while it is down), so one holds
+            // the gas while another steers.
+            int id = fingerPointer(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 anyDown_ = true;
-                // The first finger down is the pointer; others only count as a touch (the UI follows one
-                // pointer at a time).
-                if (finger_ >= 0 || pointerHeld_) break;
-                finger_ = id;
-                pointer_ = p;
-                pointerHeld_ = true;
-                focus_.reset();
-                if (ui) ui->pointerDown(p);
-            } else if (id == finger_) {
-                pointer_ = p;
+                if (id >= 0) break;  // told twice
+                for (int i = 1; i < eng::kMaxPointers && id < 0; ++i)
+                    if (!pointers_[static_cast<std::size_t>(i)].held) id = i;
+                if (id < 0) break;  // more fingers than pointers: the extra ones only count as a touch
+                fingers_.emplace_back(e.tfinger.fingerId, id);
+                pointers_[static_cast<std::size_t>(id)] = {p, true, true};
+                if (ui) ui->focus().clear();
+                if (ui) ui->pointerDown(id, p);
+            } else if (id >= 0) {
+                Pointer& f = pointers_[static_cast<std::size_t>(id)];
+                f.at = p;
                 if (e.type == SDL_FINGERUP) {
-                    finger_ = -1;
-                    pointerHeld_ = false;
-                    if (ui) ui->pointerUp(p);
+                    f.held = false;
+                    std::erase_if(fingers_, [&](const auto& fp) { return fp.second == id; });
+                    if (ui) ui->pointerUp(id, p);
+                } else if (ui) {
+                    ui->pointerMove(id, p);
                 }
             }
             break;
@@ -268,7 +285,9 @@ void InputBridge::key(const SDL_KeyboardEvent& k, eng::Application& app) {
             keys_.shift = down;
             break;
         case SDL_SCANCODE_TAB:
-            if (fresh) cycleFocus(app, keys_.shift || (k.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
+            if (fresh)
+                if (auto* ui = app.system<eng::UiSystem>())
+                    ui->focus().cycle(app, keys_.shift || (k.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
             break;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
@@ -293,112 +312,12 @@ void InputBridge::key(const SDL_KeyboardEvent& k, eng::Application& app) {
     }
 }
 
-std::vector<eng::Button*> InputBridge::reachableButtons(eng::Application& app) {
-    std::vector<eng::Button*> out;
-    eng::UiSystem* ui = app.system<eng::UiSystem>();
-    if (ui == nullptr) return out;
-    for (eng::GameObject* o : ui->drawOrder(app)) {
-        auto* b = o->getComponent<eng::Button>();
-        if (b == nullptr || !b->isActiveAndEnabled() || !b->interactable) continue;
-        // The same test a pointer press makes: what is drawn on top at the button's centre takes it.
-        if (ui->hitTest(app, centreOf(*b)).button == b) out.push_back(b);
-    }
-    return out;
-}
-
-void InputBridge::cycleFocus(eng::Application& app, int step) {
-    std::vector<eng::Button*> all = reachableButtons(app);
-    if (all.empty()) {
-        focus_.reset();
-        return;
-    }
-    // Reading order: rows from the top, each from the left.
-    std::stable_sort(all.begin(), all.end(), [](eng::Button* a, eng::Button* b) {
-        const eng::Vec2 p = centreOf(*a), q = centreOf(*b);
-        const int ra = static_cast<int>(std::floor(p.y / 48)), rb = static_cast<int>(std::floor(q.y / 48));
-        return ra != rb ? ra < rb : p.x < q.x;
-    });
-    auto it = std::find(all.begin(), all.end(), focus_.get());
-    long i = it == all.end() ? (step > 0 ? -1 : 0) : it - all.begin();
-    const long n = static_cast<long>(all.size());
-    i = ((i + step) % n + n) % n;
-    focus_ = all[static_cast<std::size_t>(i)];
-    focusAt_ = centreOf(*all[static_cast<std::size_t>(i)]);
+void InputBridge::sideways(eng::Application& app, int dx) {
+    if (auto* ui = app.system<eng::UiSystem>()) ui->focus().sideways(app, dx, sideStep ? sideStep(app, dx) : nullptr);
 }
 
 void InputBridge::moveFocus(eng::Application& app, int dx, int dy) {
-    std::vector<eng::Button*> all = reachableButtons(app);
-    eng::Button* current = focus_.get();
-    if (current == nullptr || std::find(all.begin(), all.end(), current) == all.end()) {
-        focus_.reset();
-        cycleFocus(app, 1);
-        return;
-    }
-    const eng::Vec2 c = centreOf(*current);
-    eng::Button* best = nullptr;
-    float bestScore = 0;
-    for (eng::Button* b : all) {
-        if (b == current) continue;
-        const eng::Vec2 p = centreOf(*b);
-        const float along = (p.x - c.x) * static_cast<float>(dx) + (p.y - c.y) * static_cast<float>(dy);
-        const float across = std::fabs((p.x - c.x) * static_cast<float>(dy) - (p.y - c.y) * static_cast<float>(dx));
-        if (along <= 1) continue;
-        const float score = along + 2 * across;
-        if (best == nullptr || score < bestScore) {
-            best = b;
-            bestScore = score;
-        }
-    }
-    if (best != nullptr) {
-        focus_ = best;
-        focusAt_ = centreOf(*best);
-    }
-}
-
-void InputBridge::sideways(eng::Application& app, int dx) {
-    if (sideStep) {
-        if (eng::Button* b = sideStep(app, dx)) {
-            const std::vector<eng::Button*> all = reachableButtons(app);
-            if (std::find(all.begin(), all.end(), b) != all.end()) {
-                if (auto* ui = app.system<eng::UiSystem>()) ui->click(centreOf(*b));
-                return;
-            }
-        }
-    }
-    moveFocus(app, dx, 0);
-}
-
-void InputBridge::settleFocus(eng::Application& app) {
-    eng::Button* f = focus_.get();
-    if (f == nullptr) return;
-    const std::vector<eng::Button*> all = reachableButtons(app);
-    if (std::find(all.begin(), all.end(), f) != all.end()) {
-        focusAt_ = centreOf(*f);
-        return;
-    }
-    if (f->isActiveAndEnabled() && f->interactable) {
-        // Still there, but a panel came up over it: the ring goes, and the next key shows it on that
-        // panel (so Enter on a prompt that just opened presses nothing by itself).
-        focus_.reset();
-        return;
-    }
-    // It went (its panel closed, or another took its place): the nearest button that can be pressed now
-    // takes the focus, as the next truck's select button takes the last one's.
-    eng::Button* best = nullptr;
-    float bestDistance = 0;
-    for (eng::Button* b : all) {
-        const eng::Vec2 p = centreOf(*b);
-        const float d = (p.x - focusAt_.x) * (p.x - focusAt_.x) + (p.y - focusAt_.y) * (p.y - focusAt_.y);
-        if (best == nullptr || d < bestDistance) {
-            best = b;
-            bestDistance = d;
-        }
-    }
-    focus_.reset();
-    if (best != nullptr) {
-        focus_ = best;
-        focusAt_ = centreOf(*best);
-    }
+    if (auto* ui = app.system<eng::UiSystem>()) ui->focus().move(app, dx, dy);
 }
 
 void InputBridge::pressFocus(eng::Application& app) {
@@ -410,27 +329,7 @@ void InputBridge::pressFocus(eng::Application& app) {
             return;
         }
     }
-    eng::Button* b = focus_.get();
-    const std::vector<eng::Button*> all = reachableButtons(app);
-    if (b == nullptr || std::find(all.begin(), all.end(), b) == all.end()) {
-        // Nothing picked (or it went): the first press shows where the focus is instead of pressing.
-        focus_.reset();
-        cycleFocus(app, 1);
-        return;
-    }
-    ui->click(centreOf(*b));
-}
-
-bool InputBridge::pressBinding(eng::Application& app, const std::string& binding) {
-    if (binding.empty()) return false;
-    eng::UiSystem* ui = app.system<eng::UiSystem>();
-    if (ui == nullptr) return false;
-    for (eng::Button* b : reachableButtons(app))
-        if (b->binding == binding) {
-            ui->click(centreOf(*b));
-            return true;
-        }
-    return false;
+    ui->focus().press(app);
 }
 
 void InputBridge::beforeFrame(eng::Application& app, double dt) {
@@ -440,18 +339,19 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
         focusLost_ = false;
         if (onFocusLost) onFocusLost(app);
     }
-    settleFocus(app);
-
-    eng::InputSystem::DriveKeys k;
-    k.up = keys_.up || padUp_;
-    k.down = keys_.down || padDown_;
-    k.left = keys_.left || padLeft_;
-    k.right = keys_.right || padRight_;
-    in->setDriveKeys(k);
-    in->setGamepad({padGas_, padSteer_, padBrake_});
+    // The player's hands: the keys (or the d-pad) and the pad's stick and triggers, as one command.
+    eng::DriveCommand c;
+    c.throttle = padGas_;
+    c.brake = padBrake_;
+    c.steer = padSteer_;
+    c.up = keys_.up || padUp_;
+    c.down = keys_.down || padDown_;
+    c.left = keys_.left || padLeft_;
+    c.right = keys_.right || padRight_;
+    in->setDrive(eng::DriveSeat::Player, c);
     in->setBackKey(keys_.back || padBack_);
-    in->setPointer(pointer_);
-    in->setPointerHeld(pointerHeld_);
+    for (std::size_t i = 0; i < pointers_.size(); ++i)
+        if (pointers_[i].used) in->setPointer(static_cast<int>(i), pointers_[i].at, pointers_[i].held);
     if (anyDown_) in->keyDown();
     anyDown_ = false;
 
@@ -465,11 +365,10 @@ void InputBridge::beforeFrame(eng::Application& app, double dt) {
         rumbleAge_ = 0;
     }
 
-    for (const std::string& binding : shortcutPresses_) pressBinding(app, binding);
+    for (const std::string& binding : shortcutPresses_) eng::KeyboardFocus::pressBinding(app, binding);
     shortcutPresses_.clear();
     if (lane_ != 0) {
-        in->setLaneKey(lane_);
-        pressBinding(app, lane_ < 0 ? options_.laneLeftBinding : options_.laneRightBinding);
+        eng::KeyboardFocus::pressBinding(app, lane_ < 0 ? options_.laneLeftBinding : options_.laneRightBinding);
         lane_ = 0;
     }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The window's input as the engine's: SDL events in, eng::ui() presses and eng::input() state out.
 //
-//   mouse, first touch   UI presses (pointerDown/Up) and the held pointer for dragging the wheel, in
-//                        reference pixels (the window's pixels through the renderer's uiViewport)
+//   mouse, fingers       UI presses (pointerDown/Move/Up), each its own pointer (the mouse 0, each finger
+//                        down 1 and up), and the pointers held for dragging the wheel, in reference
+//                        pixels (the window's pixels through the renderer's uiViewport); SDL's mouse
+//                        events made from touches are left out
 //   arrows, WASD         the driving keys (and, while not driving, moving the keyboard focus)
 //   Escape, Android back, a gamepad's B or Back   the back key, while held
 //   a gamepad            left stick steers by its position, right trigger is the gas and left trigger the
@@ -24,6 +26,7 @@
 // Losing the window's focus lets go of everything held and calls onFocusLost before the next frame.
 #include <SDL.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,9 +84,6 @@ public:
     // browser's orientation events); nothing: Q and E or the right stick tilt.
     std::function<std::optional<float>()> deviceTilt;
 
-    const eng::Button* focus() const { return focus_.get(); }
-    // The buttons the keyboard can reach now: shown, pressable and not covered at their centre.
-    static std::vector<eng::Button*> reachableButtons(eng::Application& app);
     eng::Vec3 acceleration() const { return accel_; }
 
 private:
@@ -93,32 +93,33 @@ private:
         bool shift = false;
     };
     void key(const SDL_KeyboardEvent& k, eng::Application& app);
+    // The keyboard focus is the UI's (eng::KeyboardFocus); these turn keys into its moves.
     void moveFocus(eng::Application& app, int dx, int dy);
     // Left or right while not driving: the side step when there is one, else the focus moves.
     void sideways(eng::Application& app, int dx);
-    // A focused button that cannot be pressed now: one covered by a panel that came up over it gives the
-    // focus up (no ring shows through the panel); one that went hands it to the reachable button nearest
-    // to it (the ring goes when there is none).
-    void settleFocus(eng::Application& app);
-    void cycleFocus(eng::Application& app, int step);
+    // Enter or A: closes a full-screen ad when one is up, else presses the focused button.
     void pressFocus(eng::Application& app);
-    bool pressBinding(eng::Application& app, const std::string& binding);
     bool isDriving(eng::Application& app) { return driving ? driving(app) : true; }
     void letGo(eng::Application& app);
+    // The pointer a finger down is (-1: none).
+    int fingerPointer(SDL_FingerID finger) const;
     void openController(int index);
     void closeControllers();
 
     InputOptions options_;
     Held keys_;
     bool anyDown_ = false;
-    bool pointerHeld_ = false;
-    eng::Vec2 pointer_{};
-    long long finger_ = -1;  // the touch that acts as the pointer
+    // The pointers by id: the mouse, then the fingers; `used` once one has been seen.
+    struct Pointer {
+        eng::Vec2 at{};
+        bool held = false;
+        bool used = false;
+    };
+    std::array<Pointer, eng::kMaxPointers> pointers_{};
+    std::vector<std::pair<SDL_FingerID, int>> fingers_;  // the fingers down and their pointers
     bool focusLost_ = false;
     int lane_ = 0;
     std::vector<std::string> shortcutPresses_;  // bindings to press before the next frame
-    eng::Ref<eng::Button> focus_;
-    eng::Vec2 focusAt_{};  // where the focused button was, for handing the focus on
     // Gamepad.
     std::vector<SDL_GameController*> pads_;
     float rumbleSent_ = 0;  // the strength last sent to the pads

@@ -126,25 +126,68 @@ TEST_F(Input, AClickOnAResizedWindowPressesTheButtonUnderIt) {
     EXPECT_EQ(pressed.names.size(), 1u);
 }
 
-TEST_F(Input, TheFirstTouchIsThePointerAndOthersOnlyCountAsATouch) {
+// Every finger presses on its own: the gas and a steering button held at once, a finger sliding off its
+// button lets it go, a button two fingers touch is pressed once, and SDL's mouse made from a touch is no
+// second press.
+TEST_F(Input, EachFingerIsAPointerOfItsOwn) {
     Pressed pressed;
+    eng::Button* gas = nullptr;
+    eng::Button* left = nullptr;
     SceneRun run([&](eng::Scene& s) {
         Buttons b(s, &pressed);
-        b.add("Gas", 1100, 500);
+        gas = &b.add("Gas", 1100, 500);
+        left = &b.add("Left", 100, 500);
     });
     // Touch coordinates are fractions of the window.
-    send(run.app, finger(1150.0f / 1280, 550.0f / 720, SDL_FINGERDOWN, 1));
-    send(run.app, finger(0.1f, 0.1f, SDL_FINGERDOWN, 2));
+    auto fingerAt = [](float x, float y, Uint32 type, SDL_FingerID id) { return finger(x / 1280, y / 720, type, id); };
+    send(run.app, fingerAt(1150, 550, SDL_FINGERDOWN, 21));
+    send(run.app, fingerAt(150, 550, SDL_FINGERDOWN, 22));
+    SDL_Event fromTouch = mouseButton(150, 550, true);
+    fromTouch.button.which = SDL_TOUCH_MOUSEID;
+    send(run.app, fromTouch);
     frame(run.app);
-    EXPECT_TRUE(eng::input().pointerHeld());
-    EXPECT_NEAR(eng::input().pointer().x, 1150, 1e-2);
-    send(run.app, finger(0.1f, 0.1f, SDL_FINGERUP, 2));
+    EXPECT_TRUE(gas->held);
+    EXPECT_TRUE(left->held);
+    const auto held = eng::input().heldPointers();
+    ASSERT_EQ(held.size(), 2u) << "the fingers are pointers 1 and 2; the mouse (0) was never down";
+    EXPECT_EQ(held[0].id, 1);
+    EXPECT_NEAR(held[0].at.x, 1150, 1e-2);
+    EXPECT_EQ(held[1].id, 2);
+    EXPECT_NEAR(held[1].at.x, 150, 1e-2);
+
+    // A third finger on the gas: still one press of it, held until the last finger leaves.
+    send(run.app, fingerAt(1160, 560, SDL_FINGERDOWN, 23));
     frame(run.app);
-    EXPECT_TRUE(eng::input().pointerHeld()) << "the second finger's release leaves the first held";
-    send(run.app, finger(1150.0f / 1280, 550.0f / 720, SDL_FINGERUP, 1));
+    send(run.app, fingerAt(1150, 550, SDL_FINGERUP, 21));
     frame(run.app);
-    EXPECT_FALSE(eng::input().pointerHeld());
+    EXPECT_TRUE(gas->held) << "the other finger on it still holds it";
+    EXPECT_TRUE(pressed.names.empty());
+    send(run.app, fingerAt(1160, 560, SDL_FINGERUP, 23));
+    frame(run.app);
+    EXPECT_FALSE(gas->held);
     EXPECT_EQ(pressed.names, std::vector<std::string>{"Gas"});
+    EXPECT_TRUE(left->held) << "the steering finger is still down";
+
+    // The steering finger slides off its button: let go, and lifted later it presses nothing.
+    send(run.app, fingerAt(600, 300, SDL_FINGERMOTION, 22));
+    frame(run.app);
+    EXPECT_FALSE(left->held);
+    EXPECT_TRUE(eng::input().heldPointers().size() == 1u) << "the finger is still down, for dragging";
+    send(run.app, fingerAt(150, 550, SDL_FINGERMOTION, 22));
+    send(run.app, fingerAt(150, 550, SDL_FINGERUP, 22));
+    frame(run.app);
+    EXPECT_EQ(pressed.names, std::vector<std::string>{"Gas"});
+    EXPECT_TRUE(eng::input().heldPointers().empty());
+
+    // A finger and the mouse at once, each on its own button.
+    send(run.app, fingerAt(1150, 550, SDL_FINGERDOWN, 24));
+    send(run.app, mouseButton(150, 550, true));
+    frame(run.app);
+    EXPECT_TRUE(gas->held && left->held);
+    send(run.app, mouseButton(150, 550, false));
+    send(run.app, fingerAt(1150, 550, SDL_FINGERUP, 24));
+    frame(run.app);
+    EXPECT_EQ(pressed.names, (std::vector<std::string>{"Gas", "Left", "Gas"}));
 }
 
 TEST_F(Input, ArrowsAndWasdAreTheDrivingKeysWhileHeld) {
@@ -154,7 +197,7 @@ TEST_F(Input, ArrowsAndWasdAreTheDrivingKeysWhileHeld) {
     bridge.beforeFrame(run.app, 1.0 / 60);
     EXPECT_TRUE(eng::input().anyKeyDown());
     run.app.frame(1.0 / 60);
-    EXPECT_EQ(eng::input().driveKeys(), (eng::InputSystem::DriveKeys{true, false, true, false}));
+    EXPECT_EQ(eng::input().drive(eng::DriveSeat::Player), (eng::DriveCommand{.up = true, .left = true}));
     // A key held down repeats: still held, but no new key press.
     send(run.app, keyEvent(SDL_SCANCODE_UP, true, true));
     bridge.beforeFrame(run.app, 1.0 / 60);
@@ -165,7 +208,7 @@ TEST_F(Input, ArrowsAndWasdAreTheDrivingKeysWhileHeld) {
     send(run.app, keyEvent(SDL_SCANCODE_S, true));
     send(run.app, keyEvent(SDL_SCANCODE_RIGHT, true));
     frame(run.app);
-    EXPECT_EQ(eng::input().driveKeys(), (eng::InputSystem::DriveKeys{false, true, false, true}));
+    EXPECT_EQ(eng::input().drive(eng::DriveSeat::Player), (eng::DriveCommand{.down = true, .right = true}));
 }
 
 TEST_F(Input, EscapeIsTheBackKeyWhileHeld) {
@@ -273,25 +316,25 @@ TEST_F(Input, TheKeyboardFocusMovesOverWhatCanBePressedAndEnterPressesIt) {
     });
     bridge.driving = [](eng::Application&) { return false; };
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Play");
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Play");
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Settings") << "the locked button is skipped";
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Settings") << "the locked button is skipped";
     send(run.app, keyEvent(SDL_SCANCODE_RIGHT, true));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Quit");
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Quit");
     send(run.app, keyEvent(SDL_SCANCODE_UP, true));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Play") << "nothing pressable straight up: the nearest above";
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Play") << "nothing pressable straight up: the nearest above";
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true, false, KMOD_LSHIFT));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Quit") << "Shift+Tab goes back round";
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Quit") << "Shift+Tab goes back round";
     send(run.app, keyEvent(SDL_SCANCODE_RETURN, true));
     frame(run.app);
     EXPECT_EQ(pressed.names, std::vector<std::string>{"Quit"});
     // While driving, the arrows drive and leave the focus alone.
     bridge.driving = [](eng::Application&) { return true; };
     send(run.app, keyEvent(SDL_SCANCODE_LEFT, true));
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Quit");
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Quit");
     // A mouse press takes the ring away.
     send(run.app, mouseButton(10, 10, true));
-    EXPECT_EQ(bridge.focus(), nullptr);
+    EXPECT_EQ(eng::ui().focus().focused(), nullptr);
 }
 
 TEST_F(Input, OnlyTheTopmostPanelsButtonsKeepTheFocus) {
@@ -313,27 +356,27 @@ TEST_F(Input, OnlyTheTopmostPanelsButtonsKeepTheFocus) {
     bridge.driving = [](eng::Application&) { return false; };
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
-    ASSERT_EQ(bridge.focus(), behind);
+    ASSERT_EQ(eng::ui().focus().focused(), behind);
     prompt->setActive(true);
     frame(run.app);
     // The covered button gives the focus up; Enter then only shows it, on the prompt, pressing nothing.
-    EXPECT_EQ(bridge.focus(), nullptr);
+    EXPECT_EQ(eng::ui().focus().focused(), nullptr);
     send(run.app, keyEvent(SDL_SCANCODE_RETURN, true));
     frame(run.app);
-    ASSERT_NE(bridge.focus(), nullptr);
-    EXPECT_EQ(bridge.focus()->gameObject().parent(), prompt);
+    ASSERT_NE(eng::ui().focus().focused(), nullptr);
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().parent(), prompt);
     for (int i = 0; i < 3; ++i) {
         send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
-        EXPECT_EQ(bridge.focus()->gameObject().parent(), prompt) << "Tab stays on the prompt";
+        EXPECT_EQ(eng::ui().focus().focused()->gameObject().parent(), prompt) << "Tab stays on the prompt";
     }
     prompt->setActive(false);
     frame(run.app);
-    ASSERT_NE(bridge.focus(), nullptr);
-    EXPECT_EQ(bridge.focus()->gameObject().name(), "Settings") << "back to the nearest one beneath";
+    ASSERT_NE(eng::ui().focus().focused(), nullptr);
+    EXPECT_EQ(eng::ui().focus().focused()->gameObject().name(), "Settings") << "back to the nearest one beneath";
     // With nothing left to press, the ring goes.
     behind->gameObject().parent()->setActive(false);
     frame(run.app);
-    EXPECT_EQ(bridge.focus(), nullptr);
+    EXPECT_EQ(eng::ui().focus().focused(), nullptr);
     EXPECT_TRUE(pressed.names.empty());
 }
 
@@ -356,16 +399,16 @@ TEST_F(Input, LeftAndRightStepAScreensChoiceAndTheFocusStaysPut) {
     bridge.driving = [](eng::Application&) { return false; };
     bridge.sideStep = [&](eng::Application&, int dx) { return dx > 0 ? arrow : nullptr; };
     send(run.app, keyEvent(SDL_SCANCODE_TAB, true));
-    ASSERT_EQ(bridge.focus(), select1);
+    ASSERT_EQ(eng::ui().focus().focused(), select1);
     send(run.app, keyEvent(SDL_SCANCODE_RIGHT, true));
-    EXPECT_EQ(bridge.focus(), select1) << "the key pressed the arrow instead of moving the focus";
+    EXPECT_EQ(eng::ui().focus().focused(), select1) << "the key pressed the arrow instead of moving the focus";
     frame(run.app);
     frame(run.app);
     EXPECT_EQ(pressed.names, std::vector<std::string>{"Right"});
-    EXPECT_EQ(bridge.focus(), select2) << "the focus stays in its place, on the button now there";
+    EXPECT_EQ(eng::ui().focus().focused(), select2) << "the focus stays in its place, on the button now there";
     // No step that way: Left moves the focus as before (nothing lies to the left here).
     send(run.app, keyEvent(SDL_SCANCODE_LEFT, true));
-    EXPECT_EQ(bridge.focus(), select2);
+    EXPECT_EQ(eng::ui().focus().focused(), select2);
     send(run.app, keyEvent(SDL_SCANCODE_RETURN, true));
     frame(run.app);
     EXPECT_EQ(pressed.names, (std::vector<std::string>{"Right", "Select2"}));
@@ -389,7 +432,7 @@ TEST_F(Input, LosingTheFocusLetsGoOfEverythingAndTellsTheGame) {
     EXPECT_EQ(lost, 0) << "told before the next frame, not inside the event";
     frame(run.app);
     EXPECT_EQ(lost, 1);
-    EXPECT_EQ(eng::input().driveKeys(), eng::InputSystem::DriveKeys{});
+    EXPECT_EQ(eng::input().drive(eng::DriveSeat::Player), eng::DriveCommand{});
     EXPECT_FALSE(eng::input().pointerHeld());
     // The button held when the window went is not pressed by the release that comes later.
     send(run.app, mouseButton(640, 360, false));

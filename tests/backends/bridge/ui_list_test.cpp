@@ -41,9 +41,9 @@ struct Ui : ::testing::Test {
     std::vector<sdlgl::UiCommand> ui;
 
     void build(SceneRun& run, sdlgl::BridgeHooks hooks = {}, int w = 1280, int h = 720,
-               const eng::Button* focus = nullptr) {
+               eng::Button* focus = nullptr) {
         sdlgl::FrameBuilder fb(cache, fonts(), std::move(hooks));
-        fb.setFocus(focus);
+        if (focus != nullptr) eng::ui().focus().focusOn(*focus);
         ui.clear();
         fb.buildUi(run.app, w, h, ui);
     }

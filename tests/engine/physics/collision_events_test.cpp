@@ -18,7 +18,7 @@ TEST(CollisionEvents, ABoxLandingOnTheGroundEntersOnceAndNotAgainWhileItRests) {
     const auto landing = rec.stepsWith(EventKind::CollisionEnter).front();
     EXPECT_NEAR(static_cast<double>(landing), 0.553 * 50, 3);
     const ContactEvent& e = rec.steps[landing - 1].events.front();
-    EXPECT_EQ(e, (ContactEvent{EventKind::CollisionEnter, ground, box, 1, 2}))
+    EXPECT_EQ(e, (ContactEvent{EventKind::CollisionEnter, ground, box, 1, 2, kOnlyShape, kOnlyShape}))
         << "the lower slot comes first";
     EXPECT_NEAR(world.pose(box)->position.y, 0.5f, 0.02f);
 
@@ -107,9 +107,11 @@ TEST(StepEvents, ComeAsTriggerEntriesThenStaysThenCollisionsEachSortedBySlot) {
     world.step();
     const std::vector<ContactEvent> first(world.events().begin(), world.events().end());
     const std::vector<ContactEvent> expected{
-        {EventKind::TriggerEnter, triggerA, inA, 10, 21},    {EventKind::TriggerEnter, triggerB, inB, 11, 20},
-        {EventKind::TriggerStay, triggerA, inA, 10, 21},     {EventKind::TriggerStay, triggerB, inB, 11, 20},
-        {EventKind::CollisionEnter, floor, onFloor, 30, 31},
+        {EventKind::TriggerEnter, triggerA, inA, 10, 21, kOnlyShape, kOnlyShape},
+        {EventKind::TriggerEnter, triggerB, inB, 11, 20, kOnlyShape, kOnlyShape},
+        {EventKind::TriggerStay, triggerA, inA, 10, 21, kOnlyShape, kOnlyShape},
+        {EventKind::TriggerStay, triggerB, inB, 11, 20, kOnlyShape, kOnlyShape},
+        {EventKind::CollisionEnter, floor, onFloor, 30, 31, kOnlyShape, kOnlyShape},
     };
     EXPECT_EQ(first, expected);
 

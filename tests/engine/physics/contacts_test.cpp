@@ -30,6 +30,31 @@ struct Collector : Component {
     }
 };
 
+// Hears which of each body's colliders touch, as the physics says while the hook runs.
+struct PartListener : Component {
+    std::vector<std::string> heard;
+    void onTriggerEnter(GameObject& o) override { note("enter", o); }
+    void onCollisionEnter(GameObject& o) override { note("hit", o); }
+    void note(const char* what, GameObject& o) {
+        const PhysicsSystem& p = physics();
+        const Contact* c = p.contact();
+        if (c == nullptr || c->self != &gameObject() || c->other != &o) {
+            heard.push_back("no contact");
+            return;
+        }
+        auto names = [&](const GameObject& carrier, const phys::ShapeSet& shapes, bool volume) {
+            std::string out;
+            shapes.forEach([&](int i) {
+                if (!out.empty()) out += '+';
+                out += p.shapeName(carrier, i, volume);
+            });
+            return out;
+        };
+        heard.push_back(std::string(what) + " " + o.name() + ": " + names(gameObject(), c->selfShapes, c->selfIsVolume) +
+                        " with " + names(o, c->otherShapes, c->otherIsVolume));
+    }
+};
+
 struct World : ::testing::Test {
     Application app;
     GameObject *truck = nullptr, *coin = nullptr, *wall = nullptr, *ground = nullptr;
@@ -93,6 +118,62 @@ TEST_F(World, ABodyPassingThroughAVolumeEntersOnceStaysEveryStepAndHitsTheWall) 
     // The truck's pose came back from the physics.
     EXPECT_GT(truck->transform().position().x, 25);
     EXPECT_LT(truck->transform().position().x, 30);
+}
+
+// The truck's two colliders are one body, heard once per pair; the hooks learn which of them touch: its own
+// box alone in the coin, the cab alone under a sign it passes beneath, both against the wall.
+TEST_F(World, TheHooksHearWhichCollidersOfABodyTouch) {
+    auto& parts = truck->addComponent<PartListener>();
+    GameObject& sign = app.activeScene().create("sign");
+    sign.transform().setPosition({20, 1.5f, 1.5f});  // over the cab's path alone: the body's box is below
+    auto& box = sign.addComponent<BoxCollider>();
+    box.isTrigger = true;
+    box.size = {1, 0.2f, 0.6f};
+    auto& signHeard = sign.addComponent<PartListener>();
+    auto& coinParts = coin->addComponent<PartListener>();
+    app.frame(1.0 / 60);
+    EXPECT_EQ(physics().contact(), nullptr) << "outside the hooks, no contact is being heard";
+    body().setVelocity({10, 0, 0});
+    run(4);
+    EXPECT_EQ(parts.heard, (std::vector<std::string>{"hit ground: truck with ground", "enter coin: truck with coin",
+                                                    "enter sign: cab with sign", "hit wall: truck+cab with wall"}));
+    EXPECT_EQ(signHeard.heard, (std::vector<std::string>{"enter truck: sign with cab"}));
+    EXPECT_EQ(coinParts.heard, (std::vector<std::string>{"enter truck: coin with truck"}));
+    const PhysicsSystem& p = physics();
+    EXPECT_EQ(p.colliderOf(*truck, 0), truck->getComponent<BoxCollider>());
+    EXPECT_EQ(p.colliderOf(*truck, 1), truck->find("cab")->getComponent<BoxCollider>());
+    EXPECT_EQ(p.colliderOf(*truck, 2), nullptr);
+    EXPECT_EQ(p.colliderOf(sign, 0, true), &box);
+    EXPECT_EQ(p.colliderOf(sign, 0), nullptr) << "the sign has no solid body";
+    EXPECT_EQ(p.shapeName(*truck, 5), "shape 6");
+}
+
+// A body made elsewhere (as the truck's vehicle is) and adopted: its shapes are named as its maker named them.
+TEST_F(World, AnAdoptedBodysShapesAreNamedAsItsMakerNamedThem) {
+    GameObject& cart = app.activeScene().create("cart");
+    PhysicsSystem& p = physics();
+    phys::BodyDef d;
+    d.kind = phys::BodyKind::Dynamic;
+    d.allowSleep = false;
+    d.pose = {{0, 0.6f, 5}, Quat::identity()};
+    d.key = p.keyFor(cart);
+    d.shapes = {{phys::BoxShape{{0.5f, 0.5f, 0.5f}}, {{0, 0, -1}, Quat::identity()}},
+                {phys::BoxShape{{0.5f, 0.5f, 0.5f}}, {{0, 0, 1}, Quat::identity()}}};
+    p.adopt(cart, p.world().createBody(d), {"left box", "right box"});
+    auto& parts = cart.addComponent<PartListener>();
+    // A gate that only the +z box passes through.
+    GameObject& gate = app.activeScene().create("gate");
+    gate.transform().setPosition({10, 1, 6.4f});
+    auto& g = gate.addComponent<BoxCollider>();
+    g.isTrigger = true;
+    g.size = {1, 1, 0.6f};
+    app.frame(1.0 / 60);
+    p.world().setLinearVelocity(p.bodyOf(cart), {10, 0, 0});
+    run(1.5);
+    EXPECT_EQ(parts.heard,
+              (std::vector<std::string>{"hit ground: left box+right box with ground", "enter gate: right box with gate"}));
+    EXPECT_EQ(p.colliderOf(cart, 1), nullptr);
+    EXPECT_EQ(p.shapeName(cart, 2), "shape 3");
 }
 
 TEST_F(World, NothingMovesOrIsHeardAtTimeScaleZero) {

@@ -9,6 +9,9 @@ namespace phys_test {
 using namespace eng;
 using namespace eng::phys;
 
+// The shapes of a body of one shape that touch: that one.
+inline const ShapeSet kOnlyShape = ShapeSet::of({0});
+
 inline Pose at(float x, float y, float z) {
     return {{x, y, z}, Quat::identity()};
 }

@@ -43,8 +43,8 @@ TEST(TriggerEvents, ABodyPassingThroughEntersOnceAndStaysOnEveryStepOfTheOverlap
 
     const auto& entryStep = rec.steps[enters.front() - 1].events;
     ASSERT_EQ(entryStep.size(), 2u);
-    EXPECT_EQ(entryStep[0], (ContactEvent{EventKind::TriggerEnter, trigger, body, kTriggerKey, kBodyKey}));
-    EXPECT_EQ(entryStep[1], (ContactEvent{EventKind::TriggerStay, trigger, body, kTriggerKey, kBodyKey}));
+    EXPECT_EQ(entryStep[0], (ContactEvent{EventKind::TriggerEnter, trigger, body, kTriggerKey, kBodyKey, kOnlyShape, kOnlyShape}));
+    EXPECT_EQ(entryStep[1], (ContactEvent{EventKind::TriggerStay, trigger, body, kTriggerKey, kBodyKey, kOnlyShape, kOnlyShape}));
     EXPECT_NEAR(world.pose(body)->position.x, 4.0f, 1e-3f) << "the trigger did not slow the body";
 }
 

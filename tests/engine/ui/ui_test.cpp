@@ -134,3 +134,42 @@ TEST_F(UiFixture, ACancelledPressLetsItsButtonGoWithoutPressingIt) {
     clickAt(50, 50);  // the next whole press works as before
     EXPECT_EQ(pressed, (std::vector<std::string>{"a"}));
 }
+
+// The keyboard focus is the interface's own, without a window: it rests only on what a pointer could press,
+// goes round in reading order, hands itself on when its button goes, and Enter presses as a pointer would.
+TEST_F(UiFixture, TheKeyboardFocusMovesOverReachableButtonsAndSettlesEachFrame) {
+    button("top", {100, 100, 100, 50});
+    auto& right = button("right", {400, 110, 100, 50});
+    auto& below = button("below", {100, 300, 100, 50});
+    app.frame(1.0 / 60);
+    KeyboardFocus& f = ui().focus();
+    f.press(app);  // nothing picked: the first press only shows the focus
+    app.frame(1.0 / 60);
+    ASSERT_NE(f.focused(), nullptr);
+    EXPECT_EQ(f.focused()->binding, "top");
+    EXPECT_TRUE(pressed.empty());
+    f.cycle(app, 1);
+    EXPECT_EQ(f.focused()->binding, "right") << "reading order: the same row first";
+    f.cycle(app, -1);
+    f.move(app, 0, 1);
+    EXPECT_EQ(f.focused()->binding, "below");
+    f.press(app);
+    app.frame(1.0 / 60);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"below"}));
+
+    // Its button hidden: the nearest reachable one takes the focus at the next frame.
+    below.setActive(false);
+    app.frame(1.0 / 60);
+    ASSERT_NE(f.focused(), nullptr);
+    EXPECT_EQ(f.focused()->binding, "top");
+    // Covered by a panel that came up over it: the focus goes, and Tab finds the panel's own button.
+    f.focusOn(*right.getComponent<Button>());
+    auto& cover = panel("cover");
+    button("ok", {600, 400, 100, 50}, &cover);
+    app.frame(1.0 / 60);
+    EXPECT_EQ(f.focused(), nullptr);
+    f.cycle(app, 1);
+    ASSERT_NE(f.focused(), nullptr);
+    EXPECT_EQ(f.focused()->binding, "ok");
+    EXPECT_EQ(KeyboardFocus::reachable(app).size(), 1u);
+}

@@ -90,22 +90,22 @@ struct DrivingLevel {
     eng::Application& app() { return rig.app; }
 
     void run(double seconds) { runFor(rig.app, seconds); }
-    void drive(double seconds, eng::DriveInput d) {
-        eng::input().setDrive(d);
+    void drive(double seconds, eng::DriveCommand d) {
+        eng::input().setDrive(eng::DriveSeat::Script, d);
         run(seconds);
     }
     // Holds the truck near `target` m/s with the scripted throttle, steering by `steer`.
     void cruise(double seconds, float target, float steer = 0) {
         const double end = rig.app.time().unscaledTime + seconds - 1e-9;
         while (rig.app.time().unscaledTime < end) {
-            eng::input().setDrive({std::clamp(0.4f * (target - speed()), 0.0f, 1.0f), steer, 0});
+            eng::input().setDrive(eng::DriveSeat::Script, {.throttle = std::clamp(0.4f * (target - speed()), 0.0f, 1.0f), .steer = steer});
             rig.app.frame(kFrame);
         }
     }
     // Frames with the drive until pred holds; the frames run, or -1 if it did not within maxSeconds.
     template <class P>
-    int driveUntil(eng::DriveInput d, P pred, double maxSeconds = 30) {
-        eng::input().setDrive(d);
+    int driveUntil(eng::DriveCommand d, P pred, double maxSeconds = 30) {
+        eng::input().setDrive(eng::DriveSeat::Script, d);
         return runUntil(rig.app, pred, static_cast<int>(maxSeconds * 60));
     }
 

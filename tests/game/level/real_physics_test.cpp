@@ -15,7 +15,7 @@ using namespace leveltest;
 using eng::ContactKind;
 using eng::Vec3;
 
-constexpr eng::DriveInput kCruise{0.6f, 0, 0};
+constexpr eng::DriveCommand kCruise{.throttle = 0.6f};
 
 // After time has stopped, a pickup and a hazard put right around the truck register nothing, and nothing
 // moves: with time stopped no physics step runs.
@@ -27,7 +27,7 @@ void expectNothingFurtherRegisters(DrivingLevel& d) {
     const Vec3 at = d.truckAt();
     eng::GameObject& coin = d.volume("coin", at, {8, 6, 8});
     d.volume("water", at, {9, 6, 9});
-    d.drive(2, {1, 0.5f, 0});
+    d.drive(2, {.throttle = 1, .steer = 0.5f});
     EXPECT_EQ(eng::physics().stepCount(), steps);
     EXPECT_TRUE(coin.activeSelf()) << "not collected";
     EXPECT_EQ(PlayerScript::coins, coins);
@@ -43,7 +43,7 @@ TEST(RealPhysics, DrivingThroughPickupsCountsEachOnceAndHidesIt) {
     ASSERT_EQ(PlayerScript::coins, 0);
 
     // Drive frame by frame, watching the countdown for the timer pickup's 5 seconds.
-    eng::input().setDrive(kCruise);
+    eng::input().setDrive(eng::DriveSeat::Script, kCruise);
     int jumps = 0;
     float jump = 0;
     while (d.truckAt().x > -70 && d.app().time().time < 30) {
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Both, Gate, testing::Values(true, false),
 struct HazardCase {
     std::string name, tag;
     std::function<void(DrivingLevel&)> place;
-    eng::DriveInput drive;
+    eng::DriveCommand drive;
     std::string_view reason;
     double delay;  // of the failure after the contact, in seconds of game time
 };
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](DrivingLevel& d) {
                        d.volume("ground", {-45, 0, DrivingLevel::kRoadHalfWidth + 3.5f}, {70, 2, 5});
                    },
-                   {0.5f, -0.25f, 0},
+                   {.throttle = 0.5f, .steer = -0.25f},
                    PlayerScript::kGroundReason,
                    0},
         HazardCase{"Water", "water", [](DrivingLevel& d) { d.across("water", 30, 10); }, kCruise,
@@ -214,7 +214,7 @@ TEST_P(Finish, Comp1ThenComp2CompletesTheLevelThreeSecondsLater) {
 
     ASSERT_GT(d.driveUntil(kCruise, [&] { return d.rig.completeImg->fillAmount() > 0; }), 0);
     const double firstAt = heard.first(ContactKind::TriggerStay, "Truck")->time;
-    if (stand) eng::input().setDrive({0, 0, 1});  // brake to a stop inside the finish
+    if (stand) eng::input().setDrive(eng::DriveSeat::Script, {.brake = 1});  // brake to a stop inside the finish
     ASSERT_GT(runUntil(
                   d.app(), [&] { return d.rig.completed(); }, 400),
               0);
@@ -246,12 +246,12 @@ INSTANTIATE_TEST_SUITE_P(Both, Finish, testing::Values(true, false), [](const au
 TEST(RealPhysics, CargoRidesAGentleDrive) {
     DrivingLevel d;
     EXPECT_EQ(d.cargoOnBed(), 6);
-    d.drive(5, {0.5f, 0, 0});
-    d.drive(1.5, {0.5f, 0.15f, 0});
-    d.drive(3, {0.5f, -0.15f, 0});
-    d.drive(1.5, {0.5f, 0.15f, 0});
+    d.drive(5, {.throttle = 0.5f});
+    d.drive(1.5, {.throttle = 0.5f, .steer = 0.15f});
+    d.drive(3, {.throttle = 0.5f, .steer = -0.15f});
+    d.drive(1.5, {.throttle = 0.5f, .steer = 0.15f});
     EXPECT_GT(d.speed(), 10.0f);
-    d.drive(4, {0, 0, 1});
+    d.drive(4, {.brake = 1});
     EXPECT_NEAR(d.speed(), 0, 0.05);
     EXPECT_LT(d.truckAt().x, -80);
     EXPECT_EQ(d.cargoOnBed(), 6);
@@ -261,11 +261,11 @@ TEST(RealPhysics, CargoRidesAGentleDrive) {
 
 TEST(RealPhysics, AHardSwerveThrowsTheCargoOffAndTheCrateThatLandsOnTheGroundFailsTheLevel) {
     DrivingLevel d;
-    ASSERT_GT(d.driveUntil({1, 0, 0}, [&] { return d.speed() > 15; }), 0);
+    ASSERT_GT(d.driveUntil({.throttle = 1}, [&] { return d.speed() > 15; }), 0);
     ASSERT_EQ(d.cargoOnBed(), 6);
-    d.drive(1.5, {0, 1, 0});
+    d.drive(1.5, {.steer = 1});
     ASSERT_GT(d.driveUntil(
-                  {0, -1, 0}, [&] { return d.rig.failed(); }, 5),
+                  {.steer = -1}, [&] { return d.rig.failed(); }, 5),
               0);
     EXPECT_EQ(d.rig.failReason->text, TerrainCollusion::kReason);
     EXPECT_EQ(d.app().timeScale(), 0);
@@ -312,8 +312,8 @@ TEST(RealPhysics, ACrateOnTheRoadIsNoLossAndOneOnTheGroundBodyIs) {
 
 TEST(RealPhysics, ALaneChangeAtSpeedMovesTheTruckThreeAlongZAndItsCargoComesAlong) {
     DrivingLevel d;
-    d.drive(4, {0.6f, 0, 0});
-    d.drive(0.5, {0.2f, 0, 0});
+    d.drive(4, {.throttle = 0.6f});
+    d.drive(0.5, {.throttle = 0.2f});
     ASSERT_GT(d.speed(), 6.0f);
     const Vec3 before = d.truckAt();
     const float speed = d.speed();
@@ -337,15 +337,15 @@ TEST(RealPhysics, ALaneChangeAtSpeedMovesTheTruckThreeAlongZAndItsCargoComesAlon
         const eng::phys::Pose body = *eng::physics().world().pose(eng::physics().bodyOf(*d.cargo[i]));
         EXPECT_NEAR((body.position - p).length(), 0, 1e-4) << "its body moved with it";
     }
-    d.drive(3, {0.2f, 0, 0});
+    d.drive(3, {.throttle = 0.2f});
     EXPECT_NEAR(d.truckAt().z, before.z + 3, 0.3) << "it drives on in the left lane";
     EXPECT_EQ(d.cargoOnBed(), 6) << "still on the bed";
 
     // Back across the centre to the right lane, the load with it.
     d.lanes->RightBtn();
-    d.drive(0.5, {0.2f, 0, 0});
+    d.drive(0.5, {.throttle = 0.2f});
     d.lanes->RightBtn();
-    d.drive(3, {0.2f, 0, 0});
+    d.drive(3, {.throttle = 0.2f});
     EXPECT_NEAR(d.truckAt().z, before.z - 3, 0.3);
     EXPECT_TRUE(d.lanes->right);
     EXPECT_EQ(d.cargoOnBed(), 6);
@@ -440,11 +440,11 @@ TEST(RealPhysics, TheSchemeButtonSwitchesTheControllerAndTheTruckSteersByThatSch
 std::vector<unsigned char> driveOnce(std::string& outcome) {
     DrivingLevel d;
     d.across("coin", 20);
-    d.drive(3, {0.7f, 0, 0});
+    d.drive(3, {.throttle = 0.7f});
     d.lanes->LeftBtn();
-    d.drive(1.5, {0.7f, 0.2f, 0});
-    d.drive(1, {1, -1, 0});
-    d.drive(2, {0, 0.6f, 0.5f});
+    d.drive(1.5, {.throttle = 0.7f, .steer = 0.2f});
+    d.drive(1, {.throttle = 1, .steer = -1});
+    d.drive(2, {.brake = 0.5f, .steer = 0.6f});
     outcome = d.rig.failReason->text + "|" + std::to_string(PlayerScript::coins) + "|" +
               std::to_string(eng::physics().stepCount()) + "|" + std::to_string(d.cargoOnBed());
     return d.poseBytes();

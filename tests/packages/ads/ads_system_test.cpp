@@ -53,16 +53,14 @@ struct Script : eng::Component {
 struct InputProbe : eng::Component {
     struct Seen {
         bool back, anyKey, pointerHeld;
-        int lane;
-        eng::DriveInput drive, pad;
-        eng::InputSystem::DriveKeys keys;
+        eng::DriveCommand script, player;
         eng::Vec3 accel;
     };
     std::vector<Seen> seen;
     void update() override {
         const eng::InputSystem& in = eng::input();
-        seen.push_back({in.backKey(), in.anyKeyDown(), in.pointerHeld(), in.laneKey(), in.drive(),
-                        in.gamepad(), in.driveKeys(), in.acceleration()});
+        seen.push_back({in.backKey(), in.anyKeyDown(), in.pointerHeld(), in.drive(eng::DriveSeat::Script),
+                        in.drive(eng::DriveSeat::Player), in.acceleration()});
     }
 };
 
@@ -202,7 +200,7 @@ TEST_F(AdsSystemTest, AFullScreenAdTakesEveryPressUntilItsCloseButtonClosesIt) {
     EXPECT_EQ(guiPresses, 0);
     EXPECT_TRUE(system->fullScreenUp());
 
-    const ads::Rect close = ads::kFullScreenCloseButton;
+    const ads::Rect close = ads::fullScreenCloseButton();
     clickAt(close.x + close.w / 2, close.y + close.h / 2);
     EXPECT_FALSE(system->fullScreenUp());
     clickAt(600, 350);
@@ -232,11 +230,11 @@ TEST_F(AdsSystemTest, AHeadlessFullScreenAdClosesByItselfAfterTheSetFramesAndNev
 
 TEST_F(AdsSystemTest, WhileAFullScreenAdIsUpTheGameSeesNoInputAndAfterwardsWhatIsReallyHeld) {
     eng::InputSystem& in = eng::input();
-    const eng::DriveInput drive{0.8f, -0.3f, 0.1f};
+    const eng::DriveCommand drive{.throttle = 0.8f, .brake = 0.1f, .steer = -0.3f};
     const eng::Vec3 tilt{0.4f, 0.0f, -0.9f};
-    in.setDrive(drive);
-    in.setDriveKeys({true, false, true, false});
-    in.setGamepad({0.5f, 0.5f, 0.0f});
+    in.setDrive(eng::DriveSeat::Script, drive);
+    const eng::DriveCommand hands{.throttle = 0.5f, .steer = 0.5f, .up = true, .left = true};
+    in.setDrive(eng::DriveSeat::Player, hands);
     in.setAcceleration(tilt);
     in.setPointerHeld(true);
     frames(1);
@@ -246,21 +244,19 @@ TEST_F(AdsSystemTest, WhileAFullScreenAdIsUpTheGameSeesNoInputAndAfterwardsWhatI
     // The player keeps holding everything, and presses keys and the back key during the ad.
     in.setBackKey(true);
     in.keyDown();
-    in.setLaneKey(1);
     frames(3);
     ASSERT_EQ(probe->seen.size(), 3u);
     for (const auto& s : probe->seen) {
         EXPECT_FALSE(s.back);
         EXPECT_FALSE(s.anyKey);
         EXPECT_FALSE(s.pointerHeld);
-        EXPECT_EQ(s.lane, 0);
-        EXPECT_EQ(s.drive, eng::DriveInput{});
-        EXPECT_EQ(s.pad, eng::DriveInput{});
-        EXPECT_EQ(s.keys, eng::InputSystem::DriveKeys{});
+        EXPECT_EQ(s.script, eng::DriveCommand{});
+        EXPECT_EQ(s.player, eng::DriveCommand{});
         EXPECT_EQ(s.accel, (eng::Vec3{0, 0, -1}));
     }
     // Between frames, the feeder and the scenario steps see what the player really holds.
-    EXPECT_EQ(in.drive(), drive);
+    EXPECT_EQ(in.drive(eng::DriveSeat::Script), drive);
+    EXPECT_EQ(in.drive(eng::DriveSeat::Player), hands);
     EXPECT_EQ(in.acceleration(), tilt);
     EXPECT_TRUE(in.backKey());
     EXPECT_GT(system->heldBackFrames(), 0u);
@@ -271,11 +267,11 @@ TEST_F(AdsSystemTest, WhileAFullScreenAdIsUpTheGameSeesNoInputAndAfterwardsWhatI
     in.keyDown();
     frames(1);
     ASSERT_EQ(probe->seen.size(), 1u);
-    EXPECT_EQ(probe->seen[0].drive, drive);
+    EXPECT_EQ(probe->seen[0].script, drive);
     EXPECT_EQ(probe->seen[0].accel, tilt);
     EXPECT_TRUE(probe->seen[0].pointerHeld);
     EXPECT_TRUE(probe->seen[0].anyKey);
-    EXPECT_EQ(probe->seen[0].keys, (eng::InputSystem::DriveKeys{true, false, true, false}));
+    EXPECT_EQ(probe->seen[0].player, hands);
 }
 
 TEST_F(AdsSystemTest, APressBegunBeforeTheAdCameUpIsNotCompletedUnderIt) {

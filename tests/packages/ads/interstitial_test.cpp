@@ -107,7 +107,7 @@ TEST_F(Interstitial, TakesEveryPressAndItsCloseButtonClosesIt) {
     EXPECT_TRUE(net->press(640.0f, 400.0f));  // the middle of the screen: taken, still up
     EXPECT_TRUE(net->press(640.0f, 10.0f));   // on the banner beneath: taken by the interstitial
     EXPECT_TRUE(net->fullScreenAd());
-    const ads::Rect close = ads::kFullScreenCloseButton;
+    const ads::Rect close = ads::fullScreenCloseButton();
     EXPECT_TRUE(net->press(close.x + close.w / 2, close.y + close.h / 2));
     EXPECT_FALSE(net->fullScreenAd());
     frames(1);

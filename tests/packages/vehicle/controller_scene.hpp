@@ -89,8 +89,8 @@ struct ControllerScene {
         const int frames = static_cast<int>(seconds * 60 + 0.5);
         for (int i = 0; i < frames; ++i) app.frame(kFrame);
     }
-    void drive(double seconds, DriveInput d) {
-        input().setDrive(d);
+    void drive(double seconds, eng::DriveCommand d) {
+        input().setDrive(eng::DriveSeat::Script, d);
         run(seconds);
     }
     // A finger down on the control (it stays held until lifted).

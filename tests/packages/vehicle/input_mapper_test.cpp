@@ -22,9 +22,9 @@ TEST(SteeringScheme, FollowsTheTwoSwitchesAndTheWheelWins) {
 }
 
 // One frame of 1/60 s after `frames` frames of the same controls, from a fresh mapper.
-DriveInput settle(const PlayerControls& c, SteeringScheme scheme, float speed = 0, int frames = 120) {
+eng::DriveCommand settle(const PlayerControls& c, SteeringScheme scheme, float speed = 0, int frames = 120) {
     InputMapper m;
-    DriveInput out;
+    eng::DriveCommand out;
     for (int i = 0; i < frames; ++i) out = m.update(c, scheme, speed, 1.0f / 60);
     return out;
 }
@@ -34,7 +34,7 @@ struct MapCase {
     SteeringScheme scheme;
     std::function<void(PlayerControls&)> set;
     float speed;  // the truck's forward speed
-    DriveInput expected;
+    eng::DriveCommand expected;
 };
 void PrintTo(const MapCase& c, std::ostream* os) {
     *os << c.name;
@@ -46,7 +46,7 @@ TEST_P(Mapping, GivesTheInputOfTheSchemeInForce) {
     const MapCase& c = GetParam();
     PlayerControls controls;
     c.set(controls);
-    const DriveInput in = settle(controls, c.scheme, c.speed);
+    const eng::DriveCommand in = settle(controls, c.scheme, c.speed);
     EXPECT_NEAR(in.throttle, c.expected.throttle, 1e-5f);
     EXPECT_NEAR(in.brake, c.expected.brake, 1e-5f);
     EXPECT_NEAR(in.steer, c.expected.steer, 1e-5f);
@@ -127,26 +127,26 @@ INSTANTIATE_TEST_SUITE_P(
                 {-1, 0, 0}},
         MapCase{"KeysInTheWheelScheme",
                 S::Wheel,
-                [](PlayerControls& c) { c.keyUp = c.keyLeft = true; },
+                [](PlayerControls& c) { c.player.up = c.player.left = true; },
                 0,
                 {1, 0, -1}},
         MapCase{"KeysInTheTiltScheme",
                 S::Tilt,
-                [](PlayerControls& c) { c.keyDown = c.keyRight = true; },
+                [](PlayerControls& c) { c.player.down = c.player.right = true; },
                 8,
                 {0, 1, (4.6f / 8) * (4.6f / 8)}},  // less lock at 8 m/s
         MapCase{"TiltAndKeysTogether",
                 S::Tilt,
                 [](PlayerControls& c) {
                     c.accelerometerX = 0.25f;
-                    c.keyLeft = true;
+                    c.player.left = true;
                 },
                 0,
                 {0, 0, -0.5f}},
         MapCase{"GamepadInTheTouchScheme",
                 S::Touch,
                 [](PlayerControls& c) {
-                    c.gamepad = {0.7f, 0, -0.4f};
+                    c.player = {0.7f, 0, -0.4f};
                 },
                 0,
                 {0.7f, 0, -0.4f}},
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"StrongestBrakeWins",
                 S::Touch,
                 [](PlayerControls& c) {
-                    c.gamepad.brake = 0.3f;
+                    c.player.brake = 0.3f;
                     c.scripted.brake = 0.8f;
                 },
                 0,
@@ -190,7 +190,7 @@ TEST(OnScreenWheel, SpringsBackWhenLetGo) {
     c.wheelDragAngle = 180;
     EXPECT_NEAR(m.update(c, S::Wheel, 0, 1.0f / 60).steer, 1.0f, 1e-6f);
     c.wheelHeld = false;
-    const DriveInput half = m.update(c, S::Wheel, 0, 1.0f / 6);  // 540 degrees a second: 90 in a sixth
+    const eng::DriveCommand half = m.update(c, S::Wheel, 0, 1.0f / 6);  // 540 degrees a second: 90 in a sixth
     EXPECT_NEAR(m.wheelAngle(), 90.0f, 1e-3f);
     EXPECT_NEAR(half.steer, 0.5f, 1e-5f);
     m.update(c, S::Wheel, 0, 1.0f);
@@ -218,13 +218,13 @@ TEST(PlayerSteering, AsksForLessLockAtSpeedAndATapIsASmallCorrection) {
         std::function<void(PlayerControls&)> set;
         float speed, seconds, steer;
     };
-    const auto keyRight = [](PlayerControls& c) { c.keyRight = true; };
+    const auto keyRight = [](PlayerControls& c) { c.player.right = true; };
     const auto wheelFull = [](PlayerControls& c) {
         c.wheelHeld = true;
         c.wheelDragAngle = 180;
     };
     const auto tiltFull = [](PlayerControls& c) { c.accelerometerX = 0.45f; };
-    const auto padFull = [](PlayerControls& c) { c.gamepad.steer = 1; };
+    const auto padFull = [](PlayerControls& c) { c.player.steer = 1; };
     for (const Case& c : {
              Case{"a key held, standing", S::Touch, keyRight, 0, 1, 1},
              Case{"a key held at 4.6 m/s", S::Touch, keyRight, 4.6f, 1, 1},
@@ -238,7 +238,7 @@ TEST(PlayerSteering, AsksForLessLockAtSpeedAndATapIsASmallCorrection) {
         SCOPED_TRACE(c.what);
         PlayerControls controls;
         c.set(controls);
-        const DriveInput in = settle(controls, c.scheme, c.speed, static_cast<int>(std::lround(c.seconds * 60)));
+        const eng::DriveCommand in = settle(controls, c.scheme, c.speed, static_cast<int>(std::lround(c.seconds * 60)));
         EXPECT_NEAR(in.steer, c.steer, 2e-3f);
     }
 }
@@ -285,7 +285,7 @@ TEST(VehicleController, DrivesATruckWithItsCargoAroundACourseOnScriptedInput) {
     Road road(true);
     VehicleController controller(road.truck.get());
     controller.steeringWheelMode = true;
-    auto hold = [&](DriveInput in, float seconds) {
+    auto hold = [&](eng::DriveCommand in, float seconds) {
         controller.controls.scripted = in;
         for (int f = 0; f < static_cast<int>(seconds * 60); ++f) {
             controller.update(1.0f / 60);

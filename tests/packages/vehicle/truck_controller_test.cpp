@@ -25,7 +25,7 @@ TEST(TruckController, PutsTheTruckOnItsObjectAndPosesItAndItsDrawnWheelsFromTheP
     EXPECT_NEAR(s.turnedRight(30), 0, 0.5);
     EXPECT_NEAR(s.speed(), 0, 0.01);
 
-    s.drive(2, {1, 0, 0});
+    s.drive(2, {.throttle = 1});
     // The object follows the body after every step, and the drawn wheels follow the vehicle's wheels.
     const phys::Pose p = *physics().world().pose(body);
     const Vec3 shown = s.truck->transform().position();
@@ -83,24 +83,24 @@ INSTANTIATE_TEST_SUITE_P(
     Controls, Pedals,
     testing::Combine(testing::Values(PedalCase{"Scripted",
                                                [](ControllerScene&) {
-                                                   input().setDrive({1, 0, 0});
+                                                   input().setDrive(eng::DriveSeat::Script, {.throttle = 1});
                                                },
                                                [](ControllerScene&) {
-                                                   input().setDrive({0, 0, 1});
+                                                   input().setDrive(eng::DriveSeat::Script, {.brake = 1});
                                                },
-                                               [](ControllerScene&) { input().setDrive({}); }, false},
+                                               [](ControllerScene&) { input().setDrive(eng::DriveSeat::Script, {}); }, false},
                                      PedalCase{"Keys",
-                                               [](ControllerScene&) { input().setDriveKeys({.up = true}); },
-                                               [](ControllerScene&) { input().setDriveKeys({.down = true}); },
-                                               [](ControllerScene&) { input().setDriveKeys({}); }, true},
+                                               [](ControllerScene&) { input().setDrive(eng::DriveSeat::Player, {.up = true}); },
+                                               [](ControllerScene&) { input().setDrive(eng::DriveSeat::Player, {.down = true}); },
+                                               [](ControllerScene&) { input().setDrive(eng::DriveSeat::Player, {}); }, true},
                                      PedalCase{"Gamepad",
                                                [](ControllerScene&) {
-                                                   input().setGamepad({1, 0, 0});
+                                                   input().setDrive(eng::DriveSeat::Player, {.throttle = 1});
                                                },
                                                [](ControllerScene&) {
-                                                   input().setGamepad({0, 0, 1});
+                                                   input().setDrive(eng::DriveSeat::Player, {.brake = 1});
                                                },
-                                               [](ControllerScene&) { input().setGamepad({}); }, false},
+                                               [](ControllerScene&) { input().setDrive(eng::DriveSeat::Player, {}); }, false},
                                      PedalCase{"OnScreenPedals", [](ControllerScene& s) { s.hold(kGas); },
                                                [](ControllerScene& s) { s.hold(kBrake); },
                                                [](ControllerScene&) {
@@ -145,21 +145,21 @@ void turnWheel(ControllerScene& s, float degrees) {
 const SteerControl kSteerControls[] = {
     {"Scripted",
      [](ControllerScene&, float side) {
-         input().setDrive({0.4f, side, 0});
+         input().setDrive(eng::DriveSeat::Script, {.throttle = 0.4f, .steer = side});
      },
      [](ControllerScene&) {
-         input().setDrive({0.4f, 0, 0});
+         input().setDrive(eng::DriveSeat::Script, {.throttle = 0.4f});
      },
      {true, true, true}},
     {"Keys",
-     [](ControllerScene&, float side) { input().setDriveKeys({.left = side<0, .right = side> 0}); },
-     [](ControllerScene&) { input().setDriveKeys({}); },
+     [](ControllerScene&, float side) { input().setDrive(eng::DriveSeat::Player, {.left = side<0, .right = side> 0}); },
+     [](ControllerScene&) { input().setDrive(eng::DriveSeat::Player, {}); },
      {true, true, true}},
     {"Gamepad",
      [](ControllerScene&, float side) {
-         input().setGamepad({0, side, 0});
+         input().setDrive(eng::DriveSeat::Player, {.steer = side});
      },
-     [](ControllerScene&) { input().setGamepad({}); },
+     [](ControllerScene&) { input().setDrive(eng::DriveSeat::Player, {}); },
      {true, true, true}},
     {"Tilt",
      [](ControllerScene&, float side) {
@@ -191,7 +191,7 @@ TEST_P(Steering, TurnsTheTruckOnlyByTheControlsOfTheSchemeInForce) {
         SCOPED_TRACE(side > 0 ? "right" : "left");
         ControllerScene s(
             {.wheelMode = scheme == SteeringScheme::Wheel, .accelerometer = scheme == SteeringScheme::Tilt});
-        s.drive(2, {0.4f, 0, 0});
+        s.drive(2, {.throttle = 0.4f});
         const float before = s.turnedRight();
         c.hold(s, side);
         s.run(1.5);
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, Steering,
 TEST(TruckController, WithBothSwitchesOnTheWheelSteersAndTiltingDoesNot) {
     ControllerScene s({.wheelMode = true, .accelerometer = true});
     EXPECT_EQ(s.controller->scheme(), SteeringScheme::Wheel);
-    s.drive(2, {0.4f, 0, 0});
+    s.drive(2, {.throttle = 0.4f});
     input().setAcceleration({0.5f, 0, -0.85f});
     s.run(1.5);
     EXPECT_NEAR(s.turnedRight(), 0, 0.5);
@@ -235,7 +235,7 @@ TEST(TruckController, WithBothSwitchesOnTheWheelSteersAndTiltingDoesNot) {
 
 TEST(TruckController, SwitchingTheSchemeTakesEffectAtTheNextFrame) {
     ControllerScene s;  // touch
-    s.drive(2, {0.4f, 0, 0});
+    s.drive(2, {.throttle = 0.4f});
     input().setAcceleration({0.5f, 0, -0.85f});
     s.run(1);
     EXPECT_NEAR(s.turnedRight(), 0, 0.5);
@@ -287,7 +287,7 @@ TEST(TruckController, APointerHeldOutsideTheWheelDoesNotTurnIt) {
 
 TEST(TruckController, MovingTheObjectMovesTheTruckAndKeepsItsSpeed) {
     ControllerScene s({.yaw = -90});  // towards -x, the driver's left on +z
-    s.drive(3, {0.6f, 0, 0});
+    s.drive(3, {.throttle = 0.6f});
     const float speed = s.speed();
     const Vec3 before = s.position();
     s.truck->transform().setPosition(before + Vec3{0, 0, 3});
@@ -300,7 +300,7 @@ TEST(TruckController, MovingTheObjectMovesTheTruckAndKeepsItsSpeed) {
 
 TEST(TruckController, AHiddenTruckIsOutOfTheWorldAndNotDrivenAndComesBackWhereItsObjectIs) {
     ControllerScene s;
-    s.drive(2, {1, 0, 0});
+    s.drive(2, {.throttle = 1});
     const phys::BodyId body = s.controller->truck()->body();
     s.truck->setActive(false);
     EXPECT_FALSE(physics().world().isEnabled(body));
@@ -309,14 +309,14 @@ TEST(TruckController, AHiddenTruckIsOutOfTheWorldAndNotDrivenAndComesBackWhereIt
     EXPECT_EQ(s.position(), hiddenAt);
     // Moved while hidden, it comes back there.
     s.truck->transform().setPosition({20, 0, 40});
-    input().setDrive({});
+    input().setDrive(eng::DriveSeat::Script, {});
     s.truck->setActive(true);
     EXPECT_TRUE(physics().world().isEnabled(body));
     EXPECT_EQ(physics().world().pose(body)->position, (Vec3{20, 0, 40}));
-    s.drive(3, {0, 0, 1});
+    s.drive(3, {.brake = 1});
     EXPECT_NEAR(s.position().x, 20, 0.5);
     EXPECT_NEAR(s.speed(), 0, 0.3);
-    s.drive(2, {1, 0, 0});
+    s.drive(2, {.throttle = 1});
     EXPECT_GT(s.speed(), 3.0f) << "driven again";
 }
 
@@ -331,13 +331,13 @@ TEST(TruckController, ReloadingTheSceneLeavesOneTruckInTheWorld) {
         ASSERT_NE(s.controller->truck(), nullptr);
         EXPECT_EQ(physics().bodyOf(*s.truck), s.controller->truck()->body());
     }
-    s.drive(2, {1, 0, 0});
+    s.drive(2, {.throttle = 1});
     EXPECT_GT(s.speed(), 3.0f);
 }
 
 TEST(TruckController, StandsStillAtTimeScaleZero) {
     ControllerScene s;
-    s.drive(2, {1, 0, 0});
+    s.drive(2, {.throttle = 1});
     s.app.setTimeScale(0);
     const Vec3 at = s.position();
     s.run(2);

@@ -58,7 +58,7 @@ struct Road {
                 return true;
             });
     }
-    void drive(float seconds, DriveInput input) {
+    void drive(float seconds, eng::DriveCommand input) {
         truck->setInput(input);
         run(seconds);
     }

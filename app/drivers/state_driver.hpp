@@ -1,9 +1,11 @@
 #pragma once
-// A driver as limited as a person, beside the autopilot: the proof that people can finish the levels.
+// The state driver: it drives from the game's exact state (the truck's pose and speed, the level's route and
+// obstacles, read from the scene, not from the drawn frame), limited as a person is: beside the autopilot,
+// the proof that people can finish the levels (`--state-driver`, or `--human` as it was called).
 //
-// - It sees only what is on screen: the truck's place on the road, its heading and speed, and the road ahead
-//   up to a view distance, cut off where a bend turns out of the camera's view; stones and mines on that
-//   visible stretch; the finish once it is in view.
+// - Of that state it takes only what is on screen: the truck's place on the road, its heading and speed, and
+//   the road ahead up to a view distance, cut off where a bend turns out of the camera's view; stones and
+//   mines on that visible stretch; the finish once it is in view.
 // - It decides at most ten times a second, each time on what it saw 200 ms before (its reaction time).
 // - It acts only through the game's digital keys, pressed as a person presses them (app/player_keys): gas,
 //   brake, left, right, and the lane keys. A decision may be a short tap: it says how long to hold.
@@ -11,6 +13,7 @@
 #include <deque>
 #include <vector>
 
+#include "app/drivers/driver.hpp"
 #include "app/player_keys.hpp"
 #include "engine/engine.hpp"
 
@@ -23,14 +26,14 @@ struct HumanLimits {
     float viewHalfAngle = 50;   // degrees either side of the truck's heading the camera shows
 };
 
-class HumanDriver {
+class StateDriver final : public Driver {
   public:
-    explicit HumanDriver(HumanLimits limits = {}) : limits_(limits) {}
+    explicit StateDriver(HumanLimits limits = {}) : limits_(limits) {}
 
-    // Call before every frame while it drives; it presses and releases its keys, then hands them to the game.
-    void beforeFrame(eng::Application& app);
+    // It presses and releases its keys, then hands them to the game.
+    void beforeFrame(eng::Application& app) override;
     // Lets go of every key.
-    void release(eng::Application& app);
+    void release(eng::Application& app) override;
 
     const HumanLimits& limits() const { return limits_; }
     std::uint64_t decisions() const { return decisions_; }

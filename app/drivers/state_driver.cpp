@@ -1,4 +1,4 @@
-#include "app/human_driver.hpp"
+#include "app/drivers/state_driver.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,14 +35,14 @@ float wrap(float a) {
 
 }  // namespace
 
-void HumanDriver::release(eng::Application& app) {
+void StateDriver::release(eng::Application& app) {
     keys_.releaseAll();
     keys_.beforeFrame(app, kFrame);
     steerDir_ = 0;
     steerFramesLeft_ = 0;
 }
 
-HumanDriver::Seen HumanDriver::look(eng::Application& app, eng::GameObject& truck, float speed) {
+StateDriver::Seen StateDriver::look(eng::Application& app, eng::GameObject& truck, float speed) {
     const int n = MainMenu::levelNo;
     const content::LevelFile& lf = content::level(n);
     const roads::Route& route = lf.route;
@@ -74,7 +74,7 @@ HumanDriver::Seen HumanDriver::look(eng::Application& app, eng::GameObject& truc
     return s;
 }
 
-void HumanDriver::decide(eng::Application& app, const Seen& seen, const Seen* before) {
+void StateDriver::decide(eng::Application& app, const Seen& seen, const Seen* before) {
     ++decisions_;
     const content::LevelFile& lf = content::level(MainMenu::levelNo);
     const roads::Route& route = lf.route;
@@ -174,7 +174,7 @@ void HumanDriver::decide(eng::Application& app, const Seen& seen, const Seen* be
     (void)app;
 }
 
-void HumanDriver::beforeFrame(eng::Application& app) {
+void StateDriver::beforeFrame(eng::Application& app) {
     keys_.up(PlayerKey::Z);  // a lane key is a tap
     keys_.up(PlayerKey::X);
     const int n = MainMenu::levelNo;

@@ -1,18 +1,17 @@
 #pragma once
-// The autopilot drives the truck as a player would: through the driving input and the on-screen buttons
-// only. It follows the level's route, slows for curves, changes lanes round stones and mines with the lane
+// The autopilot drives the truck as a player would: through a script's drive command and the on-screen
+// buttons only. It follows the level's route, slows for curves, changes lanes round stones and mines with the lane
 // buttons, picks up what lies on its way, and stops in the finish zone. It is both a demo and the proof that
 // every level can be finished.
+#include "app/drivers/driver.hpp"
 #include "engine/engine.hpp"
 
 namespace hr {
 
-class Autopilot {
+class Autopilot final : public Driver {
 public:
-    // Call before every frame while the autopilot drives.
-    void beforeFrame(eng::Application& app);
-    // Lets go of the controls.
-    void release(eng::Application& app);
+    void beforeFrame(eng::Application& app) override;
+    void release(eng::Application& app) override;
 
     float targetSpeed() const { return targetSpeed_; }
 

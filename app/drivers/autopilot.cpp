@@ -1,4 +1,4 @@
-#include "app/autopilot.hpp"
+#include "app/drivers/autopilot.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +43,13 @@ bool within(const std::vector<content::Span>& spans, float d) {
 
 }  // namespace
 
-void Autopilot::release(eng::Application&) { eng::input().setDrive({}); }
+void Autopilot::release(eng::Application&) { eng::input().setDrive(eng::DriveSeat::Script, {}); }
 
 void Autopilot::beforeFrame(eng::Application& app) {
     eng::InputSystem& in = eng::input();
     if (!app.hasActiveScene() || app.activeSceneIndex() != 2) {
         // Outside a level the autopilot only lets go; a scenario or a player presses the menu.
-        in.setDrive({});
+        in.setDrive(eng::DriveSeat::Script, {});
         return;
     }
     if (app.sceneLoads() != sceneLoads_) {
@@ -61,7 +61,7 @@ void Autopilot::beforeFrame(eng::Application& app) {
     eng::GameObject* truckObj = scene.find("Truck");
     auto* truck = truckObj ? truckObj->getComponent<vehicle::TruckController>() : nullptr;
     if (truck == nullptr || truck->truck() == nullptr || app.timeScale() == 0) {
-        in.setDrive({0, 0, 1});
+        in.setDrive(eng::DriveSeat::Script, {.brake = 1});
         return;
     }
     const int n = MainMenu::levelNo;
@@ -151,7 +151,7 @@ void Autopilot::beforeFrame(eng::Application& app) {
     }
     targetSpeed_ = target;
     const float err = target - v;
-    eng::DriveInput out;
+    eng::DriveCommand out;
     out.steer = steer;
     if (target <= 0.01f) {
         out.brake = 1;
@@ -160,7 +160,7 @@ void Autopilot::beforeFrame(eng::Application& app) {
     } else if (err < -0.6f) {
         out.brake = std::clamp(-err * 0.25f, 0.0f, 0.6f);
     }
-    in.setDrive(out);
+    in.setDrive(eng::DriveSeat::Script, out);
 }
 
 }  // namespace hr

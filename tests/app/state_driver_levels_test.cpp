@@ -2,7 +2,7 @@
 // 200 ms to react, the digital keys only) finishes each level with each truck inside its limit, cargo on board.
 #include <gtest/gtest.h>
 
-#include "app/human_driver.hpp"
+#include "app/drivers/state_driver.hpp"
 #include "content/gameplay_scene.hpp"
 #include "content/levels.hpp"
 #include "content/plain_ui.hpp"
@@ -17,11 +17,11 @@ namespace {
 // The countdown's limit of each level, in seconds.
 constexpr int kLimits[10] = {140, 174, 153, 230, 152, 110, 156, 230, 152, 110};
 
-class HumanLevels : public testing::TestWithParam<int> {};
+class StateDriverLevels : public testing::TestWithParam<int> {};
 
 }  // namespace
 
-TEST_P(HumanLevels, EachTruckFinishesInsideTheLimitWithItsCargo) {
+TEST_P(StateDriverLevels, EachTruckFinishesInsideTheLimitWithItsCargo) {
     const int n = GetParam();
     for (int truck = 1; truck <= 3; ++truck) {
         SCOPED_TRACE("level " + std::to_string(n) + ", truck " + std::to_string(truck));
@@ -36,7 +36,7 @@ TEST_P(HumanLevels, EachTruckFinishesInsideTheLimitWithItsCargo) {
             content::buildGameplayWorldAndScripts(s, ui);
         });
         app.start(2);
-        hr::HumanDriver driver;
+        hr::StateDriver driver;
         for (int frames = 0; frames < 60 * (kLimits[n - 1] + 10); ++frames) {
             driver.beforeFrame(app);
             app.frame(1.0 / 60);
@@ -73,5 +73,5 @@ TEST_P(HumanLevels, EachTruckFinishesInsideTheLimitWithItsCargo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLevels, HumanLevels, testing::Range(1, 11),
+INSTANTIATE_TEST_SUITE_P(AllLevels, StateDriverLevels, testing::Range(1, 11),
                          [](const testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
