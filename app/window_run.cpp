@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/drivers/driver.hpp"
+#include "app/drivers/screen_driver_keys.hpp"
 #include "app/game_setup.hpp"
 #include "app/input_recorder.hpp"
 #include "app/scenario/game_extensions.hpp"
@@ -365,6 +366,8 @@ int runWindowed(const WindowRunOptions& o) {
     RunStats stats;
     LevelResult result(o.level);
     const std::unique_ptr<Driver> driver = makeDriver(o.driver);
+    std::optional<ScreenDriverKeys> screen;
+    if (o.screenDriver) screen.emplace(o.seed, o.verbose && !o.stats);
     startRun(app, o.level, o.truck, result);
     if (!o.record.empty()) recorder.begin(app, o.level, o.truck);
     stats.load(app.lastLoadSeconds());
@@ -408,8 +411,12 @@ int runWindowed(const WindowRunOptions& o) {
         last = t0;
         input.beforeFrame(app, dt);
         if (driver) driver->beforeFrame(app);  // after the window's keys: its own keys are what count
+        // The screen-only driver's clock: the frames' fixed step, or the real time since the first frame.
+        const double clock = o.fixedStep ? static_cast<double>(frame) / 60.0 : std::chrono::duration<double>(t0 - started).count();
+        if (screen) screen->beforeFrame(app, clock, dt);
+        const bool driverLooks = screen && screen->wantsFrame(clock);
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
-        if (lastShot || shotNow) bridge.requestCapture();
+        if (lastShot || shotNow || driverLooks) bridge.requestCapture();
         // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig);
         // a recording writes the step the game really ran.
         const double step = app.frameDeltaFor(o.fixedStep ? 1.0 / 60.0 : dt);
@@ -437,8 +444,12 @@ int runWindowed(const WindowRunOptions& o) {
                 swapMs.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - beforeSwap).count());
             }
         }
+        // The frame as drawn, the interface over the scene: all the screen-only driver sees.
+        std::optional<eng::ImageData> pixels;
+        if (shotNow || driverLooks) pixels = bridge.takeCapture();
+        if (driverLooks && pixels) screen->see(*pixels, clock);
+        if (lastShot && driverLooks && !shotNow) lastPixels = std::move(pixels);
         if (shotNow) {
-            std::optional<eng::ImageData> pixels = bridge.takeCapture();
             for (const AtStep& a : at)
                 if (!a.shot.empty() && a.frame == frame && (!pixels || !sdlgl::writePng(a.shot, *pixels, error))) {
                     std::fprintf(stderr, "haulroad: cannot write the screenshot '%s': %s\n", a.shot.c_str(),
@@ -507,7 +518,7 @@ int runWindowed(const WindowRunOptions& o) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
                 std::fflush(stdout);
-                if (driver) afterResult = 0;
+                if (driver || screen) afterResult = 0;
             }
         }
         // The demo shows its result panel for a moment, then ends.
@@ -601,7 +612,7 @@ int runWindowed(const WindowRunOptions& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && driver) return result.completed() ? 0 : 3;
+    if (o.level > 0 && (driver || screen)) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 

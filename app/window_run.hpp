@@ -2,6 +2,7 @@
 // The game in a window: SDL2 and OpenGL drawing, SDL2_mixer sound, mouse, touch, keyboard and gamepad
 // input, at real frame times (the engine holds a long frame to a tenth of a second, and the first frames
 // of each scene to a nominal sixtieth).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct WindowRunOptions {
     int truck = 1;
     // Who drives besides the player (the autopilot: the demo); with a level the run ends with it.
     DriverKind driver = DriverKind::None;
+    // The screen-only driver drives, from the drawn frames alone, with this seed; with a level likewise.
+    bool screenDriver = false;
+    std::uint64_t seed = 1;
     bool stats = false;      // figures at exit instead of the log
     bool verbose = false;    // the log's per-frame lines printed too
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
