@@ -56,7 +56,7 @@ void EdgeWarning::update() {
     float worst = 1e9f, nearest = 1e9f;
     int side = 0;
     for (int i = 0; i < v->wheelCount(); ++i) {
-        const eng::Vec3 p = v->wheelPose(i).position;
+        const eng::Vec3 p = v->wheelCentre(i);
         const float d = route.closestDistance(p, along_, 10);
         const roads::Frame fd = route.at(d);
         const float offset = roads::Route::offsetOf(p, fd);
