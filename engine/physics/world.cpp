@@ -166,6 +166,10 @@ struct World::Impl {
     std::vector<Pair> fresh;
     btManifoldArray manifoldScratch;
     std::vector<ContactEvent> events;
+    // The boxes a ray cast tests itself, kept from cast to cast (a filter that casts a ray of its own gets
+    // a list of its own).
+    mutable std::vector<const btCollisionObject*> rayBoxes;
+    mutable bool rayBoxesInUse = false;
 
     double accumulator = 0;
     std::uint64_t steps = 0;
@@ -683,10 +687,12 @@ void rayBox(const btCollisionObject* o, const btBoxShape& box, const btTransform
 struct FilteredClosestRay : btCollisionWorld::ClosestRayResultCallback {
     const World::Impl& impl;
     const RayFilter& filter;
-    mutable std::vector<const btCollisionObject*> withBoxes;  // tested exactly after Bullet's pass
+    std::vector<const btCollisionObject*>& withBoxes;  // tested exactly after Bullet's pass
 
-    FilteredClosestRay(const btVector3& from, const btVector3& to, const World::Impl& i, const RayFilter& f)
-        : ClosestRayResultCallback(from, to), impl(i), filter(f) {
+    FilteredClosestRay(const btVector3& from, const btVector3& to, const World::Impl& i, const RayFilter& f,
+                       std::vector<const btCollisionObject*>& boxes)
+        : ClosestRayResultCallback(from, to), impl(i), filter(f), withBoxes(boxes) {
+        withBoxes.clear();
         m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
 
@@ -714,7 +720,17 @@ std::optional<RayHit> World::rayCast(const Vec3& from, const Vec3& to, const Ray
     const btVector3 a = toBullet(from), b = toBullet(to);
     if (!std::isfinite(a.length2()) || !std::isfinite(b.length2()) || (b - a).length2() <= 0)
         return std::nullopt;
-    FilteredClosestRay ray(a, b, *impl_, filter);
+    std::vector<const btCollisionObject*> own;
+    const bool shared = !impl_->rayBoxesInUse;
+    impl_->rayBoxesInUse = true;
+    struct Release {
+        bool& inUse;
+        bool shared;
+        ~Release() {
+            if (shared) inUse = false;
+        }
+    } release{impl_->rayBoxesInUse, shared};
+    FilteredClosestRay ray(a, b, *impl_, filter, shared ? impl_->rayBoxes : own);
     impl_->world.rayTest(a, b, ray);
 
     Hit best;
