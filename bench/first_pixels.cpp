@@ -8,7 +8,8 @@
 //   first_pixels [--stop] [--timeout SECONDS] PROGRAM [ARGS...]      exits with the program's status
 //
 // --stop ends the program once its picture shows, as a player closing the window would (SIGINT is SDL's
-// quit event); past the timeout (60 s) it is ended with SIGTERM.
+// quit event); past the timeout (60 s) it is ended with SIGTERM; one that does not end within 10 s of
+// either is killed.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/wait.h>
@@ -111,13 +112,20 @@ int main(int argc, char** argv) {
         usleep(1000);
     }
     XCloseDisplay(dpy);
-    if (!ended) {
-        if (shown < 0)
-            kill(child, SIGTERM);
-        else if (stop)
-            kill(child, SIGINT);
-        if (waitpid(child, &status, 0) != child) return 2;
+    if (!ended && (shown < 0 || stop)) {
+        kill(child, shown < 0 ? SIGTERM : SIGINT);
+        // A program that does not end within a while of being asked is ended, and that is said: a bench
+        // must not hang on it.
+        for (int waited = 0; !ended && waited < 10000; waited += 10) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended) usleep(10000);
+        }
+        if (!ended) {
+            std::fprintf(stderr, "first_pixels: '%s' did not end within 10 s of being asked to; killed\n", argv[first]);
+            kill(child, SIGKILL);
+        }
     }
+    if (!ended && waitpid(child, &status, 0) != child) return 2;
     std::fflush(stdout);
     std::printf("first_pixels_ms %.1f\n", shown);
     if (WIFEXITED(status)) return WEXITSTATUS(status);
