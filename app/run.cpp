@@ -50,6 +50,7 @@ struct Options {
     int truck = 1;
     bool autopilot = false;
     bool stateDriver = false;
+    bool screenDriver = false;
     bool stats = false;
     std::string config;
     bool monkey = false;
@@ -284,11 +285,17 @@ int runMain(int argc, char** argv) {
     cli.add_option("--truck", o.truck, "with --level: the truck, 1 to 3")->type_name("T")->check(CLI::Range(1, 3));
     auto* pilotFlag =
         cli.add_flag("--autopilot", o.autopilot, "the autopilot drives; with --level the run ends with the level");
-    cli.add_flag("--state-driver,--human", o.stateDriver,
+    auto* humanFlag = cli.add_flag("--state-driver,--human", o.stateDriver,
                  "the state driver drives: it reads the game's exact state (the truck, the road, the obstacles) but "
                  "only what is on screen, decides ten times a second with 200 ms to react, and presses the "
                  "digital keys only; with --level the run ends with the level")
         ->excludes(pilotFlag);
+    cli.add_flag("--screen-driver", o.screenDriver,
+                 "with a window: the screen-only driver drives, from the drawn frames alone (ten looks a second "
+                 "at most, 0.2 to 0.35 s to react, the player's keys only), with --seed for the person it is; with "
+                 "--level the run ends with the level; with --verbose a line per decision says what it read")
+        ->excludes(pilotFlag)
+        ->excludes(humanFlag);
     cli.add_flag("--verbose", o.verbose,
                  "prints every line of the game's log, the per-frame ones too (a normal run prints its "
                  "errors on standard error and the other lines, but for the per-frame ones, on standard "
@@ -297,7 +304,8 @@ int runMain(int argc, char** argv) {
                  "at exit, prints figures (frame time median and 99th percentile, scene loads, peak memory), "
                  "one 'name value' a line, instead of the log");
     cli.add_flag("--monkey", o.monkey, "the seeded random-input stress run (headless), checking the game's rules every frame");
-    cli.add_option("--seed", o.seed, "with --monkey: the seed; the same seed gives the same run")->type_name("S");
+    cli.add_option("--seed", o.seed, "with --monkey or --screen-driver: the seed; the same seed gives the same run (with --screen-driver, "
+                   "under --fixed-step)")->type_name("S");
     cli.add_option("--seconds", o.seconds, "with --monkey: how many seconds of frames to run")
         ->type_name("T")
         ->check(CLI::Range(0.0, 1e7));
@@ -384,6 +392,8 @@ int runMain(int argc, char** argv) {
         w.level = o.level;
         w.truck = o.truck;
         w.driver = driverOf(o);
+        w.screenDriver = o.screenDriver;
+        w.seed = o.seed;
         w.stats = o.stats;
         w.screenshot = o.screenshot;
         w.vsync = !o.noVsync;
@@ -411,6 +421,10 @@ int runMain(int argc, char** argv) {
         std::fprintf(stderr, "haulroad: this build has no window; running headless\n");
         o.headless = true;
 #endif
+    }
+    if (o.screenDriver) {
+        std::fprintf(stderr, "haulroad: --screen-driver reads the drawn frames and needs a window (leave out --headless)\n");
+        return 2;
     }
     if (!o.window.empty() || !o.at.empty()) {
         std::fprintf(stderr, "haulroad: --window and --at need a window (leave out --headless)\n");

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/drivers/driver.hpp"
+#include "app/drivers/screen_driver_keys.hpp"
 #include "app/game_setup.hpp"
 #include "app/input_recorder.hpp"
 #include "app/scenario/game_extensions.hpp"
@@ -185,7 +186,23 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
     SDL_PushEvent(&e);
 }
 
+sdlgl::SceneScaleOptions sceneScaleOptions(const sdlgl::Window& window) {
+    sdlgl::SceneScaleOptions so;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window.sdlWindow(), &w, &h);
+    window.drawableSize(pw, ph);
+    so.minScale = lowestSceneScale(w, pw);
+    return so;
+}
+
 }  // namespace
+
+float lowestSceneScale(int windowWidth, int drawableWidth) {
+    const float least = sdlgl::SceneScaleOptions{}.minScale;
+    if (windowWidth <= 0 || drawableWidth <= windowWidth) return least;
+    return std::max(least * static_cast<float>(windowWidth) / static_cast<float>(drawableWidth),
+                    sdlgl::Renderer::kMinSceneScale);
+}
 
 int runWindowed(const WindowRunOptions& o) {
     const auto started = Clock::now();
@@ -253,7 +270,7 @@ int runWindowed(const WindowRunOptions& o) {
     // any machine), else adapted to the frame time, from full resolution: lowered only where that buys
     // frame time.
     const bool adaptScale = o.sceneScale <= 0 && !o.fixedStep;
-    sdlgl::SceneScaleGovernor governor({}, 1.0f);
+    sdlgl::SceneScaleGovernor governor(sceneScaleOptions(*window), 1.0f);
     renderer->setSceneScale(adaptScale ? governor.scale() : (o.sceneScale > 0 ? o.sceneScale : 1.0f));
     float lowestScale = renderer->sceneScale();
     // --pass-times: each frame's cost by part, kept per frame for their medians.
@@ -349,6 +366,8 @@ int runWindowed(const WindowRunOptions& o) {
     RunStats stats;
     LevelResult result(o.level);
     const std::unique_ptr<Driver> driver = makeDriver(o.driver);
+    std::optional<ScreenDriverKeys> screen;
+    if (o.screenDriver) screen.emplace(o.seed, o.verbose && !o.stats);
     startRun(app, o.level, o.truck, result);
     if (!o.record.empty()) recorder.begin(app, o.level, o.truck);
     stats.load(app.lastLoadSeconds());
@@ -392,8 +411,12 @@ int runWindowed(const WindowRunOptions& o) {
         last = t0;
         input.beforeFrame(app, dt);
         if (driver) driver->beforeFrame(app);  // after the window's keys: its own keys are what count
+        // The screen-only driver's clock: the frames' fixed step, or the real time since the first frame.
+        const double clock = o.fixedStep ? static_cast<double>(frame) / 60.0 : std::chrono::duration<double>(t0 - started).count();
+        if (screen) screen->beforeFrame(app, clock, dt);
+        const bool driverLooks = screen && screen->wantsFrame(clock);
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
-        if (lastShot || shotNow) bridge.requestCapture();
+        if (lastShot || shotNow || driverLooks) bridge.requestCapture();
         // The clocks hold a long frame, and the first frames of each scene, to a short step (windowedConfig);
         // a recording writes the step the game really ran.
         const double step = app.frameDeltaFor(o.fixedStep ? 1.0 / 60.0 : dt);
@@ -421,8 +444,12 @@ int runWindowed(const WindowRunOptions& o) {
                 swapMs.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - beforeSwap).count());
             }
         }
+        // The frame as drawn, the interface over the scene: all the screen-only driver sees.
+        std::optional<eng::ImageData> pixels;
+        if (shotNow || driverLooks) pixels = bridge.takeCapture();
+        if (driverLooks && pixels) screen->see(*pixels, clock);
+        if (lastShot && driverLooks && !shotNow) lastPixels = std::move(pixels);
         if (shotNow) {
-            std::optional<eng::ImageData> pixels = bridge.takeCapture();
             for (const AtStep& a : at)
                 if (!a.shot.empty() && a.frame == frame && (!pixels || !sdlgl::writePng(a.shot, *pixels, error))) {
                     std::fprintf(stderr, "haulroad: cannot write the screenshot '%s': %s\n", a.shot.c_str(),
@@ -457,6 +484,9 @@ int runWindowed(const WindowRunOptions& o) {
             renderer->setSceneScale(governor.frame(frameSeconds));
             lowestScale = std::min(lowestScale, renderer->sceneScale());
         }
+#if defined(HR_WEB)
+        web::sceneScaleNow(renderer->sceneScale());
+#endif
 
         if (frame == 0 && !renderer->finishSetup(error)) {
             std::fprintf(stderr, "haulroad: cannot draw in the window: %s\n", error.c_str());
@@ -488,7 +518,7 @@ int runWindowed(const WindowRunOptions& o) {
             if (auto line = result.check(app)) {
                 std::fprintf(stdout, "%s\n", line->c_str());
                 std::fflush(stdout);
-                if (driver) afterResult = 0;
+                if (driver || screen) afterResult = 0;
             }
         }
         // The demo shows its result panel for a moment, then ends.
@@ -582,7 +612,7 @@ int runWindowed(const WindowRunOptions& o) {
         stats.print(stdout);
     }
     std::fflush(stdout);
-    if (o.level > 0 && driver) return result.completed() ? 0 : 3;
+    if (o.level > 0 && (driver || screen)) return result.completed() ? 0 : 3;
     return app.exitStatus();
 }
 

@@ -2,6 +2,7 @@
 // The game in a window: SDL2 and OpenGL drawing, SDL2_mixer sound, mouse, touch, keyboard and gamepad
 // input, at real frame times (the engine holds a long frame to a tenth of a second, and the first frames
 // of each scene to a nominal sixtieth).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct WindowRunOptions {
     int truck = 1;
     // Who drives besides the player (the autopilot: the demo); with a level the run ends with it.
     DriverKind driver = DriverKind::None;
+    // The screen-only driver drives, from the drawn frames alone, with this seed; with a level likewise.
+    bool screenDriver = false;
+    std::uint64_t seed = 1;
     bool stats = false;      // figures at exit instead of the log
     bool verbose = false;    // the log's per-frame lines printed too
     std::string screenshot;  // a PNG of the last frame (frame `frames` when given)
@@ -41,6 +45,13 @@ struct WindowRunOptions {
     // With stats: each renderer pass timed on its own, the swap and the game's part of a frame too.
     bool passTimes = false;
 };
+
+// The lowest the 3D scene's resolution may go, as a fraction of the drawable's pixels. On a high-density
+// screen (a phone's page at pixel ratio 2) it is the same share of the window's size in points as on an
+// ordinary screen, so that much smaller a share of its device pixels: the scene may then cost what it does
+// on an ordinary screen of that size, while the interface keeps every device pixel. Never below the
+// renderer's own least.
+float lowestSceneScale(int windowWidth, int drawableWidth);
 
 // Returns the process's exit status: the game's own, or with --level and the autopilot 0 when the level
 // was completed and 3 when it failed; 1 when the window or the game cannot start.

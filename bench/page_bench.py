@@ -10,9 +10,10 @@ of each), so a machine that gets busier meanwhile slows them alike. Prints one `
 `# site PATH ratio R` line, each the median over the runs:
 
     menu_fps            frames a second the page draws in the menu
-    level_fps           the same in the level, from 4 s after its first frame (the mission text) on
+    level_fps           the same in the level, from WARMUP seconds after its first frame on
     level_step_ms       the median time the game's frame takes on the page's thread (the browser's own
                         drawing, in its GPU process, comes after and is not in it)
+    level_scene_scale   the scene's resolution scale at the end (the interface is at every device pixel)
     level_gpu_cpu_ms    CPU time of Chromium's GPU process a frame (SwiftShader draws there, on all the
                         cores it gets): the drawing's cost, which a busy machine does not inflate as it
                         does the frame rate
@@ -37,6 +38,8 @@ parser.add_argument("--level", type=int, default=1)
 parser.add_argument("--seconds", type=float, default=10)
 parser.add_argument("--width", type=int, default=960)
 parser.add_argument("--height", type=int, default=540)
+parser.add_argument("--warmup", type=float, default=8,
+                    help="seconds of the level before measuring (the mission text; the scene's scale settling)")
 parser.add_argument("--no-menu", action="store_true", help="the level only")
 parser.add_argument("--query", default="", help="more of the level's address, such as &truck=2")
 parser.add_argument("sites", nargs="+")
@@ -119,7 +122,9 @@ def one_run(site, ratio):
             g1, p1 = cpu_seconds(profile, "gpu-process"), cpu_seconds(profile, "renderer")
             steps = driver.execute_script("return window.hrSteps;")
             frames = max(f1 - f0, 1)
+            scale = driver.execute_script("return window.Module && Module.hrSceneScale || 0;")
             return {"fps": (f1 - f0) / (t1 - t0), "step_ms": statistics.median(steps) if steps else 0,
+                    "scene_scale": scale,
                     "gpu_cpu_ms": 1000 * (g1 - g0) / frames, "page_cpu_ms": 1000 * (p1 - p0) / frames}
 
         def first_frame():
@@ -137,7 +142,7 @@ def one_run(site, ratio):
             out["menu_fps"] = measure(args.seconds / 2)["fps"]
         driver.get(base + "?level=%d&autopilot" % args.level + args.query)
         if first_frame():
-            time.sleep(4)
+            time.sleep(args.warmup)
             for k, v in measure(args.seconds).items():
                 out["level_" + k] = v
     finally:
@@ -156,5 +161,5 @@ for site in args.sites:
     for ratio in [float(x) for x in args.ratios.split(",")]:
         print("# site %s ratio %g" % (site, ratio))
         for k, v in figures.get((site, ratio), {}).items():
-            print("%s %.1f" % (k, statistics.median(v)))
+            print("%s %.*f" % (k, 3 if k.endswith("scale") else 1, statistics.median(v)))
         sys.stdout.flush()

@@ -70,6 +70,8 @@ EM_JS(void, hr_web_first_frame, (), {
     if (Module.hrFirstFrame) Module.hrFirstFrame();
 });
 
+EM_JS(void, hr_web_scene_scale, (float scale), { Module.hrSceneScale = scale; });
+
 EM_JS(void, hr_web_keep_stack, (std::uintptr_t sp), { Module.hrLiveStack = sp; });
 
 extern "C" EMSCRIPTEN_KEEPALIVE void hr_web_sync_again() { hr_web_sync_store(); }
@@ -137,6 +139,8 @@ void setButtonLocator(std::function<std::string(const std::string&)> locate) { g
 void setTruckReader(std::function<std::string()> read) { g_truck = std::move(read); }
 
 void firstFrameDrawn() { hr_web_first_frame(); }
+
+void sceneScaleNow(float scale) { hr_web_scene_scale(scale); }
 
 double heapMegabytes() { return hr_web_heap_mb(); }
 

@@ -48,6 +48,8 @@ double heapMegabytes();
 
 // Tells the page the first frame is up (it drops its loading note and keeps the time for the figures).
 void firstFrameDrawn();
+// The 3D scene's resolution scale now, for the page's tests and figures (Module.hrSceneScale).
+void sceneScaleNow(float scale);
 
 // What the page's tests ask of the running game: where a button (found as a scenario's `press NAME` finds
 // it) is on the page, in CSS pixels, and whether it takes a press: {"x":..,"y":..,"pressable":..}, or

@@ -1,6 +1,7 @@
 // What the windowed run adds to the game without a window of its own: the pause on losing the focus
 // (the pause button's effects, without its interstitial), what the ads put on screen, and when the arrow
-// keys drive; and the windowed run's clocks over a restart.
+// keys drive; the windowed run's clocks over a restart; and how low the scene's resolution may go on a
+// high-density screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,6 +202,23 @@ TEST(WindowAds, TheCloseButtonSitsInTheWindowsOwnCornerOnAWideWindow) {
         app.frame(1.0 / 60);
         EXPECT_FALSE(hr::adOverlayOf(app).fullScreen.has_value()) << "the press on it closed it";
     }
+}
+
+TEST(SceneScale, GoesAsLowOnAHighDensityScreenAsOnAnOrdinaryOneOfTheSameSizeInPoints) {
+    struct Case {
+        int window, drawable;
+        float lowest;
+    } cases[] = {
+        {960, 960, 0.5f},    // an ordinary screen
+        {1280, 1280, 0.5f},
+        {960, 1920, 0.25f},  // a phone's page at pixel ratio 2: half the points, a quarter of the pixels
+        {960, 1440, 1.0f / 3},
+        {960, 2880, 0.25f},  // ratio 3: no lower than the renderer goes
+        {960, 800, 0.5f},    // fewer pixels than points, or no size yet: as on an ordinary screen
+        {0, 0, 0.5f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(hr::lowestSceneScale(c.window, c.drawable), c.lowest) << c.window << " " << c.drawable;
 }
 
 }  // namespace

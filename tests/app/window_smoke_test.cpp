@@ -284,6 +284,64 @@ TEST_F(WindowSmoke, TheFirstWindowFitsTheUsablePartOfItsDisplay) {
     EXPECT_EQ(p.h, static_cast<int>(h));
 }
 
+// The screen-only driver on level 1 at a small window, for the first 20 s of the drive (10 s in the
+// sanitizers' builds) (the whole table is
+// bench/screen_drives.sh): it looks at most ten times a second, gets the truck going on the road and keeps
+// it there, and a seed is the same drive every time, to the pixel; another seed is another person.
+// (A suite of its own: the release and sanitizer suites run it offscreen; it has no threads of its own for
+// the thread sanitizer's windowed runs to look at.)
+class WindowScreenDriverSmoke : public WindowSmoke {};
+
+TEST_F(WindowScreenDriverSmoke, DrivesFromThePictureAndASeedIsOneDrive) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int seconds = 10;  // the sanitizers' builds draw several times slower
+#else
+    const int seconds = 20;
+#endif
+    auto drive = [&](const std::string& shotName, const char* seed) {
+        return game(shotName, {"--level", "1", "--screen-driver", "--seed", seed, "--frames", std::to_string(seconds * 60),
+                               "--verbose"},
+                    "640x360");
+    };
+    const Result a = drive("screen-seed1", "1");
+    if (a.err.find("cannot open the window") != std::string::npos) GTEST_SKIP() << a.err;
+    struct Trace {
+        std::string lines;
+        int looks = 0, fastest = -1;
+    };
+    auto trace = [](const std::string& out) {
+        Trace t;
+        std::istringstream in(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("screen driver ", 0) != 0) continue;
+            t.lines += line + "\n";
+            ++t.looks;
+            const auto at = line.find(" speed ");
+            if (at != std::string::npos) t.fastest = std::max(t.fastest, std::stoi(line.substr(at + 7)));
+        }
+        return t;
+    };
+    for (const Result* r : {&a}) {
+        // Stopped by --frames before the finish: not completed, and not failed either.
+        EXPECT_EQ(r->status, 3) << r->err;
+        EXPECT_EQ(r->out.find("failed after"), std::string::npos) << r->out.substr(r->out.find("level 1"));
+    }
+    const Trace ta = trace(a.out);
+    EXPECT_LE(ta.looks, seconds * 10 + 1) << "more than ten looks a second";
+    EXPECT_GE(ta.looks, seconds * 9);
+    EXPECT_GE(ta.fastest, 12) << "it never got going";
+
+    const Result again = drive("screen-seed1-again", "1");
+    EXPECT_EQ(trace(again.out).lines, ta.lines) << "the same seed drove differently";
+    EXPECT_EQ(slurp(shotPath("screen-seed1")), slurp(shotPath("screen-seed1-again"))) << "the same seed, another picture";
+
+    const Result b = drive("screen-seed2", "2");
+    EXPECT_EQ(b.status, 3) << b.err;
+    EXPECT_EQ(b.out.find("failed after"), std::string::npos);
+    EXPECT_NE(trace(b.out).lines, ta.lines) << "two seeds, one person";
+}
+
 class WindowSmokeSizes : public WindowSmoke, public ::testing::WithParamInterface<const char*> {};
 
 // The menu as a keyboard player goes through it, at each size: the main panel with the banner on the

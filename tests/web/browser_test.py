@@ -302,6 +302,7 @@ try:
     touch("touchStart", [{"x": gas["x"], "y": gas["y"], "id": 1}])
     time.sleep(1)
     print("[ figures ] level_fps %.1f" % fps(3))
+    print("[ figures ] level_scene_scale %.3f" % (js("return Module.hrSceneScale || 0;")))
     touch("touchEnd", [])
     after = screenshot("4-driven")
     check(difference(before, after) > 3, "holding the gas drives the truck: the frame changes (%.1f)" % difference(before, after))
