@@ -364,10 +364,14 @@ try:
     before = screenshot("6-offline-level")
     gas = button("GasPedal")
     touch("touchStart", [{"x": gas["x"], "y": gas["y"], "id": 1}])
-    time.sleep(3)
+    # A busy machine draws a few frames a second: the gas is held until the truck is going, however long the
+    # game takes to get it there.
+    going = wait_for("the truck going offline",
+                     lambda: (lambda t: t if t and t["speed"] > 3 else None)(js("return Module.hrTruck();")), 20)
     touch("touchEnd", [])
     after = screenshot("7-offline-driven")
-    check(difference(before, after) > 3, "offline, holding the gas drives the truck (%.1f)" % difference(before, after))
+    check(going is not None and difference(before, after) > 3,
+          "offline, holding the gas drives the truck (%.1f)" % difference(before, after))
 
     # ---- a new build on the server: the next start still runs the kept one (all its files from one build),
     # which hands over once loaded; the start after that is the new build, with the progress ----
