@@ -10,6 +10,7 @@
 # edge lines and the speedometer's digits well there, and a frame costs a quarter of 1280x720), the release
 # build. A drive takes about its game time or more on the software renderer, so the full table is some
 # 200 drives of one to four minutes: give it the cores. Prints one line per drive as it ends, then the table.
+# --keep DIR keeps each drive's log (and the core file of a drive that died) in DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,7 @@ while [[ $# -gt 0 ]]; do
     --window) window="$2"; shift 2 ;;
     --exe) exe="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "screen_drives: unknown option '$1' (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -48,22 +49,35 @@ mkdir -p "$out"
 
 # One drive: its result line (or what went wrong) into $out/L-S.txt, then a line on standard output.
 drive() {
-  local level="$1" seed="$2" exe="$3" window="$4" out="$5" work="$6"
+  local level="$1" seed="$2" exe="$3" window="$4" out="$5" work="$6" keep="$7"
   local data="$work/data-$level-$seed" log="$out/$level-$seed.log"
   # One thread of the software renderer a drive: the drives run side by side instead.
   # xvfb-run -a picks a free display number, but two started at once can pick the same one: the one that
   # loses cannot open its window, and tries again a moment later.
-  local try
+  # A drive that dies leaves what shows where: its log line-buffered up to the end (the game's lines, not
+  # only the shell's "Segmentation fault"), and with --keep its core file beside the log.
+  local cores="$work/cores-$level-$seed" try status=0
   for try in 1 2 3 4 5; do
-    LP_NUM_THREADS=1 xvfb-run -a -s '-screen 0 1920x1080x24' "$exe" --data-dir "$data" --window "$window" \
-      --fixed-step --no-vsync --level "$level" --screen-driver --seed "$seed" >"$log" 2>&1 || true
+    rm -rf "$cores"
+    mkdir -p "$cores"
+    status=0
+    (cd "$cores" && ulimit -c unlimited 2>/dev/null; LP_NUM_THREADS=1 exec xvfb-run -a -s '-screen 0 1920x1080x24' \
+      stdbuf -oL -eL "$exe" --data-dir "$data" --window "$window" \
+      --fixed-step --no-vsync --level "$level" --screen-driver --seed "$seed") >"$log" 2>&1 || status=$?
     grep -q "cannot open the window" "$log" || break
     rm -rf "$data"
     sleep "$((RANDOM % 5 + 1))"
   done
+  local core
+  core="$(find "$cores" -maxdepth 1 -name 'core*' -type f | head -n1)"
+  if [[ -n "$core" && -n "$keep" ]]; then
+    mv "$core" "$out/$level-$seed.core"
+    echo "core file: $out/$level-$seed.core (gdb $exe $out/$level-$seed.core)" >>"$log"
+  fi
+  rm -rf "$cores"
   local line
   line="$(grep -m1 -E "^level $level (complete|failed)" "$log" || true)"
-  [[ -n "$line" ]] || line="level $level gave no result ($(tail -n1 "$log" | tr -d '\n'))"
+  [[ -n "$line" ]] || line="level $level gave no result (status $status, $(grep -v '^core file:' "$log" | tail -n1 | tr -d '\n'))"
   echo "$line" >"$out/$level-$seed.txt"
   echo "seed $seed: $line"
   rm -rf "$data"
@@ -72,7 +86,7 @@ export -f drive
 
 for l in $levels; do
   for s in $(seq 1 "$seeds"); do echo "$l $s"; done
-done | xargs -P "$jobs" -n 2 bash -c 'drive "$5" "$6" "$1" "$2" "$3" "$4"' _ "$exe" "$window" "$out" "$work"
+done | xargs -P "$jobs" -n 2 bash -c 'drive "$6" "$7" "$1" "$2" "$3" "$4" "$5"' _ "$exe" "$window" "$out" "$work" "$keep"
 
 # The limits the levels' clocks start from (the clock shows them as a level begins; timer pickups add to
 # them, so a level with pickups has a little more to spare than this says).
@@ -92,6 +106,7 @@ for l in $levels; do
       spares="$spares $(awk -v lim="${limits[$l]}" -v t="${BASH_REMATCH[1]}" 'BEGIN { printf "%.1f", lim - t }')"
     else
       reason="${line#*: }"
+      [[ "$line" == *"gave no result"* ]] && reason="$line"  # its own words may hold a colon ("free(): ...")
       fails="$fails|$reason"
     fi
   done
