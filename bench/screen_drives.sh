@@ -28,7 +28,7 @@ while [[ $# -gt 0 ]]; do
     --window) window="$2"; shift 2 ;;
     --exe) exe="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "screen_drives: unknown option '$1' (see --help)" >&2; exit 2 ;;
   esac
 done
