@@ -61,7 +61,10 @@ drive() {
     rm -rf "$cores"
     mkdir -p "$cores"
     status=0
-    (cd "$cores" && ulimit -c unlimited 2>/dev/null; LP_NUM_THREADS=1 exec xvfb-run -a -s '-screen 0 1920x1080x24' \
+    # (stdbuf preloads a library of its own: an AddressSanitizer build given as --exe is told that is fine.)
+    (cd "$cores" && ulimit -c unlimited 2>/dev/null
+     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+     LP_NUM_THREADS=1 exec xvfb-run -a -s '-screen 0 1920x1080x24' \
       stdbuf -oL -eL "$exe" --data-dir "$data" --window "$window" \
       --fixed-step --no-vsync --level "$level" --screen-driver --seed "$seed") >"$log" 2>&1 || status=$?
     grep -q "cannot open the window" "$log" || break
