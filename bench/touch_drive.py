@@ -6,7 +6,9 @@ SDL's finger events). A fresh browser profile, so the touch scheme (steering by 
 force; the script checks that the steering buttons are shown and that a thumb holds them during the drive.
 It waits for the result line and prints it with the time it took (real seconds and the page's frame rate).
 
-Usage: touch_drive.py SITE_DIR [SEED] [TIMEOUT_S]. Takes minutes on a loaded machine: not run by CI.
+Usage: touch_drive.py SITE_DIR [SEED] [TIMEOUT_S] [WxH]. The page is 640x360 by default (at pixel ratio 1),
+the size the screen-only driver's table is measured at (bench/screen_drives.sh). Takes minutes on a loaded
+machine: not run by CI.
 Exits 0 when the level is completed, 1 when it fails or no result comes, 77 when the page or browser is
 missing."""
 import http.server
@@ -19,11 +21,16 @@ import threading
 import time
 
 SKIP = 77
-WIDTH, HEIGHT, DPR = 960, 540, 1
+DPR = 1
 
 site = sys.argv[1] if len(sys.argv) > 1 else ""
 seed = int(sys.argv[2]) if len(sys.argv) > 2 else 1
 limit = float(sys.argv[3]) if len(sys.argv) > 3 else 1200
+size = re.fullmatch(r"([0-9]{3,4})x([0-9]{3,4})", sys.argv[4] if len(sys.argv) > 4 else "640x360")
+if not size:
+    print("touch_drive: give the page's size as WxH, not %r" % sys.argv[4])
+    sys.exit(2)
+WIDTH, HEIGHT = int(size.group(1)), int(size.group(2))
 if not os.path.isfile(os.path.join(site, "haulroad.wasm")):
     print("skipped: no browser build in %r (./web.sh build makes it)" % site)
     sys.exit(SKIP)
@@ -76,10 +83,9 @@ try:
     driver.get(url)
     started = time.time()
     result = None
-    shown = held = {"GasPedal": 0, "BrakePedal": 0, "Canvas/Hud/Steering/SteerLeft": 0,
+    held = {"GasPedal": 0, "BrakePedal": 0, "Canvas/Hud/Steering/SteerLeft": 0,
                     "Canvas/Hud/Steering/SteerRight": 0}
-    held = dict(shown)
-    shown = dict(shown)
+    shown = dict(held)
     looks = 0
     frames0 = None
     first = None
@@ -102,7 +108,7 @@ try:
                 print("console: " + entry["message"][:300])
     seconds = time.time() - (first or started)
     frames = js("return window.hrFrames;") - (frames0 or 0)
-    print("url: " + url)
+    print("url: %s at %dx%d" % (url, WIDTH, HEIGHT))
     print("result: " + (result or "none within %.0f s" % limit))
     print("[ figures ] touch_drive_seconds %.1f (from the first frame), page_fps %.1f" % (seconds, frames / max(seconds, 1e-3)))
     print("[ figures ] polls %d; held (shown) per button: %s" % (
