@@ -22,7 +22,7 @@ while [[ $# -gt 0 ]]; do
     --exe) exe="$2"; shift 2 ;;
     --site) site="$2"; shift 2 ;;
     --no-browser) browser=0; shift ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "touch_drive: unknown option '$1' (see --help)" >&2; exit 2 ;;
   esac
 done
