@@ -299,8 +299,8 @@ int runMain(int argc, char** argv) {
         ->excludes(humanFlag);
     cli.add_flag("--touch", o.touch,
                  "with --screen-driver: it presses by touch, one thumb on the on-screen pedals and one on the "
-                 "steering buttons, as SDL's finger events (the touch scheme, steering by buttons, must be the one "
-                 "in force: it is unless another was chosen in the menu)")
+                 "steering buttons, as a touch screen's fingers (in the page, as its touch events; the touch scheme, "
+                 "steering by buttons, must be the one in force: it is unless another was chosen in the menu)")
         ->needs(screenFlag);
     cli.add_flag("--verbose", o.verbose,
                  "prints every line of the game's log, the per-frame ones too (a normal run prints its "

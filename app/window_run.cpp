@@ -188,7 +188,13 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
 
 // A thumb of the screen-only driver going down on the screen or lifting, as a touch screen's driver
 // reports it (no mouse event is made from it: those SDL makes itself only for real touches).
+// In the page, a touch event on the canvas instead, as the browser sends a finger's: the path a phone's
+// touches take, through the page's touch handling into SDL.
 void pushTouch(SDL_Window* w, const ScreenDriverKeys::Touch& t) {
+#if defined(HR_WEB)
+    (void)w;
+    web::touchCanvas(t.finger, t.down, t.x, t.y);
+#else
     SDL_Event e{};
     e.type = t.down ? SDL_FINGERDOWN : SDL_FINGERUP;
     e.tfinger.type = e.type;
@@ -199,6 +205,7 @@ void pushTouch(SDL_Window* w, const ScreenDriverKeys::Touch& t) {
     e.tfinger.pressure = t.down ? 1.0f : 0.0f;
     e.tfinger.windowID = SDL_GetWindowID(w);
     SDL_PushEvent(&e);
+#endif
 }
 
 sdlgl::SceneScaleOptions sceneScaleOptions(const sdlgl::Window& window) {

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Level 1 finished by touch in headless Chromium: the page on a landscape phone's screen (touch emulated)
 opens ?level=1&screendriver&seed=S&touch, and the screen-only driver, seeing only the drawn frames, holds
-the on-screen pedals with one thumb and the steering buttons with the other (touches that reach the game as
-SDL's finger events). A fresh browser profile, so the touch scheme (steering by buttons) is the one in
-force; the script checks that the steering buttons are shown and that a thumb holds them during the drive.
-It waits for the result line and prints it with the time it took (real seconds and the page's frame rate).
+the on-screen pedals with one thumb and the steering buttons with the other: touch events dispatched on
+the canvas as the browser sends a finger's, so they take the page's own touch path into SDL. A fresh
+browser profile, so the touch scheme (steering by buttons) is the one in force; the script checks that
+the steering buttons are shown and that a thumb holds them during the drive. It waits for the result line
+and prints it with the time it took (real seconds and the page's frame rate).
 
 Usage: touch_drive.py SITE_DIR [SEED] [TIMEOUT_S] [WxH]. The page is 640x360 by default (at pixel ratio 1),
 the size the screen-only driver's table is measured at (bench/screen_drives.sh). Takes minutes on a loaded
@@ -87,6 +88,7 @@ try:
                     "Canvas/Hud/Steering/SteerRight": 0}
     shown = dict(held)
     looks = 0
+    dom = False  # the driver's touches dispatched as the page's touch events (browser.cpp)
     frames0 = None
     first = None
     while time.time() - started < limit and result is None:
@@ -100,6 +102,7 @@ try:
                 shown[name] += 1
                 held[name] += 1 if b.get("held") else 0
         looks += 1
+        dom = dom or js("return !!(window.Module && Module.hrDriverTouches);")
         for entry in driver.get_log("browser"):
             m = re.search(r"level 1 (complete|failed)[^\"]*", entry["message"])
             if m:
@@ -117,7 +120,8 @@ try:
     thumbs = held["GasPedal"] > 0 and held["Canvas/Hud/Steering/SteerLeft"] + held["Canvas/Hud/Steering/SteerRight"] > 0
     print(("ok: " if steering_shown else "FAILED: ") + "the steering buttons are shown (the touch scheme is in force)")
     print(("ok: " if thumbs else "FAILED: ") + "a thumb held the gas and one a steering button")
-    if result and "complete" in result and steering_shown and thumbs:
+    print(("ok: " if dom else "FAILED: ") + "the thumbs' touches went to the canvas as the browser's touch events")
+    if result and "complete" in result and steering_shown and thumbs and dom:
         status = 0
 finally:
     driver.quit()
