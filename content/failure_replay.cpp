@@ -47,9 +47,18 @@ void FailureReplay::record() {
     }
     const TimerTest* countdown = TimerTest::Instance.get();
     f.countdown = countdown != nullptr ? countdown->timer : 0;
-    const eng::GameObject* fire = nullptr;
-    for (const eng::GameObject* ch : c.gameObject().children())
-        if (ch->getComponent<eng::FireEffect>() != nullptr) fire = ch;
+    // The fire's object is looked for again only when the truck's children change.
+    const std::vector<eng::GameObject*>& children = c.gameObject().children();
+    if (children.size() != fireSearchedAmong_ || (fire_.get() == nullptr) != fireMissing_ ||
+        (fire_.get() != nullptr && fire_->parent() != &c.gameObject())) {
+        eng::GameObject* found = nullptr;
+        for (eng::GameObject* ch : children)
+            if (ch->getComponent<eng::FireEffect>() != nullptr) found = ch;
+        fire_ = found;
+        fireMissing_ = found == nullptr;
+        fireSearchedAmong_ = children.size();
+    }
+    const eng::GameObject* fire = fire_.get();
     f.fire = fire != nullptr && fire->activeInHierarchy();
     f.cargoSet = -1;
     for (long i = 0; i < cargoSets.length(); ++i) {

@@ -127,6 +127,9 @@ private:
     std::vector<float> roll_;          // the drawn wheels' roll at each of those frames
     float ghostSteer_ = 0, ghostRoll_ = 0;
     Hidden hidden_;
+    eng::Ref<eng::GameObject> fire_;  // the truck's child with the fire effect, when it has one
+    bool fireMissing_ = true;
+    std::size_t fireSearchedAmong_ = ~std::size_t{0};  // how many children the truck had when it was looked for
 };
 
 }  // namespace content

@@ -374,7 +374,7 @@ void CameraFollow::update() {
         const roads::Frame rf = route.at(along_);
         const float road = std::atan2(rf.tangent.x, rf.tangent.z) * eng::kRadToDeg;
         const float against = wrap(want - road);
-        const float off = std::fabs(route.offsetOf(tp, along_));
+        const float off = std::fabs(roads::Route::offsetOf(tp, rf));
         // Along the road: mostly the road's heading. Across it, turned round, or far from it: the truck's.
         const float across = std::clamp((std::fabs(against) - 50) / 40, 0.0f, 1.0f);
         const float away = std::clamp((off - 12) / 8, 0.0f, 1.0f);

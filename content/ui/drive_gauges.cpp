@@ -40,7 +40,16 @@ void DriveGauges::start() {
 void DriveGauges::update() {
     const vehicle::TruckController* t = truck.get();
     if (t == nullptr) return;
-    if (eng::Text* s = speed.get()) s->text = speedText(t->speed());
+    // The texts are formatted again only when what they show changes.
+    if (eng::Text* s = speed.get()) {
+        const float v = t->speed();
+        const long kmh = std::isfinite(v) ? std::lround(std::fabs(v) * 3.6f) : -1;
+        if (kmh != shownKmh_ || s->text != shownSpeed_) {
+            s->text = speedText(v);
+            shownKmh_ = kmh;
+            shownSpeed_ = s->text;
+        }
+    }
     eng::Text* d = distance.get();
     if (d == nullptr || !inLevel()) return;
     const LevelFile& level = content::level(MainMenu::levelNo);
@@ -51,7 +60,18 @@ void DriveGauges::update() {
     const eng::Vec3 q = level.route.at(along_).position;
     if (std::hypot(p.x - q.x, p.z - q.z) > kLost) along_ = level.route.closestDistance(p);
     const float zone = level.finish - LevelFile::kFinishLength / 2;
-    d->text = distanceText(zone - along_);
+    const float left = zone - along_;
+    long tens = -1, hundreds = -1;  // what distanceText rounds to
+    if (std::isfinite(left) && left > 0) {
+        tens = std::lround(std::ceil(left / 10.0f));
+        if (tens >= 100) hundreds = std::lround(std::ceil(left / 100.0f));
+    }
+    if (tens != shownTens_ || hundreds != shownHundreds_ || d->text != shownDistance_) {
+        d->text = distanceText(left);
+        shownTens_ = tens;
+        shownHundreds_ = hundreds;
+        shownDistance_ = d->text;
+    }
 }
 
 }  // namespace content::ui

@@ -32,6 +32,9 @@ public:
 
 private:
     float along_ = -1;  // the truck's distance along the route at the last frame (-1: not found yet)
+    // What the texts show, rounded as they round it, and the texts written (-2: nothing yet).
+    long shownKmh_ = -2, shownTens_ = -2, shownHundreds_ = -2;
+    std::string shownSpeed_, shownDistance_;
 };
 
 }  // namespace content::ui

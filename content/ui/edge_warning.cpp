@@ -56,13 +56,14 @@ void EdgeWarning::update() {
     float worst = 1e9f, nearest = 1e9f;
     int side = 0;
     for (int i = 0; i < v->wheelCount(); ++i) {
-        const eng::Vec3 p = v->wheelPose(i).position;
+        const eng::Vec3 p = v->wheelCentre(i);
         const float d = route.closestDistance(p, along_, 10);
-        const float offset = route.offsetOf(p, d);
+        const roads::Frame fd = route.at(d);
+        const float offset = roads::Route::offsetOf(p, fd);
         const float s = offset >= 0 ? 1.0f : -1.0f;
         const float margin = half - std::fabs(offset);
         // Drifting outwards, the edge comes that much nearer within the look-ahead.
-        const float out = velocity.dot(route.at(d).left) * s;
+        const float out = velocity.dot(fd.left) * s;
         const float soon = margin - std::max(out, 0.0f) * lookAhead;
         nearest = std::min(nearest, margin);
         if (std::min(margin, soon) < worst) {

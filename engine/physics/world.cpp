@@ -5,11 +5,11 @@
 // - Impl: the Bullet objects, the body slots, the pair lists of the last step.
 // - Bodies: create, destroy, enable.
 // - Placement and motion.
-// - Stepping and events: triggers through their ghost pair caches, solid contacts through the manifolds.
+// - Stepping and events: triggers through the world's pairs, solid contacts through the manifolds.
 // - Ray casts.
 #include "engine/physics/world.hpp"
 
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <fmt/format.h>
 
@@ -126,7 +126,7 @@ struct World::Impl {
         std::uint64_t key = 0;
         detail::BuiltShapes shapes;
         std::unique_ptr<btCollisionObject>
-            object;  // a btRigidBody, or a btPairCachingGhostObject for a trigger
+            object;  // a btRigidBody, or a plain collision object for a trigger
         btRigidBody* rigid = nullptr;
         btTransform frameInverse = btTransform::getIdentity();  // body frame from the Bullet object's
         ShapeIndexing indexing = ShapeIndexing::Single;
@@ -157,7 +157,6 @@ struct World::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btGhostPairCallback ghostCallback;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     eng::SlotPool<Slot, BodyId> slots;
@@ -167,13 +166,17 @@ struct World::Impl {
     std::vector<Pair> fresh;
     btManifoldArray manifoldScratch;
     std::vector<ContactEvent> events;
+    // The boxes a ray cast tests itself, kept from cast to cast (a filter that casts a ray of its own gets
+    // a list of its own).
+    mutable std::vector<const btCollisionObject*> rayBoxes;
+    mutable bool rayBoxesInUse = false;
 
     double accumulator = 0;
     std::uint64_t steps = 0;
     bool stepping = false;
+    bool added = false;  // bodies came into the world since the last step: its bound trees are rebuilt
 
     explicit Impl(const WorldSettings& s) : settings(s) {
-        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
         world.setGravity(toBullet(s.gravity));
         // Sleeping and static objects keep their bounds; setPose refreshes them when it moves one.
         world.setForceUpdateAllAabbs(false);
@@ -201,6 +204,7 @@ struct World::Impl {
         else
             world.addCollisionObject(s.object.get(), groupOf(s.kind), maskOf(s.kind));
         s.enabled = true;
+        added = true;
     }
 
     void removeFromWorld(Slot& s) {
@@ -290,14 +294,16 @@ BodyId World::createBody(const BodyDef& def) {
     const btTransform start = impl_->bodyTransform(s, def.pose);
 
     if (def.kind == BodyKind::Trigger) {
-        auto ghost = std::make_unique<btPairCachingGhostObject>();
-        ghost->setCollisionShape(s.shapes.root);
-        ghost->setWorldTransform(start);
+        // A plain collision object: the world's pair cache already lists what it overlaps, so a pair cache
+        // of its own would only be kept up to date for nothing.
+        auto trigger = std::make_unique<btCollisionObject>();
+        trigger->setCollisionShape(s.shapes.root);
+        trigger->setWorldTransform(start);
         // Static as far as Bullet's islands and bound updates go: a trigger moves only through setPose.
-        ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+        trigger->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                  btCollisionObject::CF_STATIC_OBJECT);
-        ghost->forceActivationState(ISLAND_SLEEPING);
-        s.object = std::move(ghost);
+        trigger->forceActivationState(ISLAND_SLEEPING);
+        s.object = std::move(trigger);
         s.rigid = nullptr;
     } else {
         const bool dynamic = def.kind == BodyKind::Dynamic;
@@ -521,6 +527,13 @@ void World::step() {
         ~Unlock() { flag = false; }
     } unlock{impl_->stepping};
     const float dt = impl_->settings.fixedStep;
+    // Bodies added one by one leave the broadphase's trees lopsided, and every wheel ray walks them.
+    if (impl_->added) {
+        // Split top down all the way: Bullet's default finishes the last 128 leaves bottom up, which costs
+        // a level's load more than the rays save.
+        for (btDbvt& tree : impl_->broadphase.m_sets) tree.optimizeTopDown(2);
+        impl_->added = false;
+    }
     // maxSubSteps 0: exactly one step of dt, with no interpolation of its own.
     impl_->world.stepSimulation(dt, 0, dt);
     impl_->stepping = false;
@@ -529,30 +542,26 @@ void World::step() {
 }
 
 void World::Impl::collectEvents() {
-    // Triggers: the ghost's pair cache lists what its bounds overlap; the world's own pair for each holds the
-    // manifolds that say whether the shapes really overlap.
+    // Triggers: the world's pair cache lists what each trigger's bounds overlap, with
+    // the manifolds that say whether the shapes really overlap. Walking the pairs, not the
+    // triggers, costs what overlaps rather than what lies along the road; the sort below gives the order.
     overlaps.clear();
-    btOverlappingPairCache* worldPairs = world.getPairCache();
-    for (std::uint32_t i = 0; i < slots.slotCount(); ++i) {
-        Slot& s = slots[i];
-        if (!slots.live(i) || !s.enabled || s.kind != BodyKind::Trigger) continue;
-        auto* ghost = static_cast<btPairCachingGhostObject*>(s.object.get());
-        btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
-        for (int p = 0; p < pairs.size(); ++p) {
-            const btBroadphasePair& pair = pairs[p];
-            btBroadphasePair* real = worldPairs->findPair(pair.m_pProxy0, pair.m_pProxy1);
-            if (!real || !real->m_algorithm) continue;
-            manifoldScratch.resize(0);
-            real->m_algorithm->getAllContactManifolds(manifoldScratch);
-            if (!anyPoints(manifoldScratch)) continue;
-            auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-            auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-            const std::uint32_t other = indexOf(o0 == ghost ? o1 : o0);
-            if (other >= slots.slotCount()) continue;
-            Pair found{i, other, {}, {}};
-            for (int m = 0; m < manifoldScratch.size(); ++m) addShapes(*manifoldScratch[m], found);
-            overlaps.push_back(found);
-        }
+    btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+    for (int p = 0; p < pairs.size(); ++p) {
+        const btBroadphasePair& pair = pairs[p];
+        if (!pair.m_algorithm) continue;
+        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const std::uint32_t i0 = indexOf(o0), i1 = indexOf(o1);
+        if (i0 >= slots.slotCount() || i1 >= slots.slotCount()) continue;
+        const bool trigger0 = slots[i0].kind == BodyKind::Trigger;
+        if (!trigger0 && slots[i1].kind != BodyKind::Trigger) continue;
+        manifoldScratch.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifoldScratch);
+        if (!anyPoints(manifoldScratch)) continue;
+        Pair found{trigger0 ? i0 : i1, trigger0 ? i1 : i0, {}, {}};
+        for (int m = 0; m < manifoldScratch.size(); ++m) addShapes(*manifoldScratch[m], found);
+        overlaps.push_back(found);
     }
     sortMerge(overlaps);
 
@@ -678,10 +687,12 @@ void rayBox(const btCollisionObject* o, const btBoxShape& box, const btTransform
 struct FilteredClosestRay : btCollisionWorld::ClosestRayResultCallback {
     const World::Impl& impl;
     const RayFilter& filter;
-    mutable std::vector<const btCollisionObject*> withBoxes;  // tested exactly after Bullet's pass
+    std::vector<const btCollisionObject*>& withBoxes;  // tested exactly after Bullet's pass
 
-    FilteredClosestRay(const btVector3& from, const btVector3& to, const World::Impl& i, const RayFilter& f)
-        : ClosestRayResultCallback(from, to), impl(i), filter(f) {
+    FilteredClosestRay(const btVector3& from, const btVector3& to, const World::Impl& i, const RayFilter& f,
+                       std::vector<const btCollisionObject*>& boxes)
+        : ClosestRayResultCallback(from, to), impl(i), filter(f), withBoxes(boxes) {
+        withBoxes.clear();
         m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
 
@@ -709,7 +720,17 @@ std::optional<RayHit> World::rayCast(const Vec3& from, const Vec3& to, const Ray
     const btVector3 a = toBullet(from), b = toBullet(to);
     if (!std::isfinite(a.length2()) || !std::isfinite(b.length2()) || (b - a).length2() <= 0)
         return std::nullopt;
-    FilteredClosestRay ray(a, b, *impl_, filter);
+    std::vector<const btCollisionObject*> own;
+    const bool shared = !impl_->rayBoxesInUse;
+    impl_->rayBoxesInUse = true;
+    struct Release {
+        bool& inUse;
+        bool shared;
+        ~Release() {
+            if (shared) inUse = false;
+        }
+    } release{impl_->rayBoxesInUse, shared};
+    FilteredClosestRay ray(a, b, *impl_, filter, shared ? impl_->rayBoxes : own);
     impl_->world.rayTest(a, b, ray);
 
     Hit best;

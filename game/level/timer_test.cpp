@@ -45,7 +45,13 @@ void TimerTest::start() {
 void TimerTest::update() {
     timer -= app().time().deltaTime;
     eng::Text& shown = *levelTime;
-    format00(timer, shown.text);
+    // The text follows the whole seconds only: written again when they change (or someone else wrote it).
+    const double whole = std::round(static_cast<double>(timer));
+    if (!(whole == shownWhole_) || shown.text != shownText_) {
+        format00(timer, shown.text);
+        shownWhole_ = whole;
+        shownText_ = shown.text;
+    }
     // Tested on the shown text: the level fails on the first frame with less than half a second left.
     if (shown.text == "00" && isTimer) {
         reason->text = kReason;

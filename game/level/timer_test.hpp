@@ -4,6 +4,7 @@
 // outside 1 to 10 keeps the scene's own text). Every frame it counts down in game time, shows whole
 // seconds with at least two digits, and the first frame that shows "00" fails the level: the panel
 // shows at once and time stops 2.1 seconds of game time later. Timer pickups add 5 seconds to timer.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,4 +44,6 @@ class TimerTest : public eng::Component, public TimerTestStatics {
   private:
     std::string str;       // the starting text read back from levelTime
     bool isTimer = false;  // armed until the end of time has been announced
+    double shownWhole_ = std::nan("");  // the rounded seconds levelTime shows, and that text
+    std::string shownText_;
 };

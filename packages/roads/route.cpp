@@ -58,6 +58,12 @@ Route::Route(std::vector<eng::Vec3> controlPoints, float sampleStep) : points_(s
         samples_[k].tangent = (samples_[b].position - samples_[a].position).normalized();
         samples_[k].left = horizontalLeft(samples_[k].tangent);
     }
+    for (std::size_t k = 1; k < samples_.size(); ++k) {
+        const double dx = double(samples_[k].position.x) - samples_[k - 1].position.x;
+        const double dz = double(samples_[k].position.z) - samples_[k - 1].position.z;
+        stride_ = std::max(stride_, static_cast<float>(std::sqrt(dx * dx + dz * dz)));
+    }
+    stride_ = stride_ * 1.001f + 1e-4f;  // never less than the true gap, whatever the rounding
 }
 
 Frame Route::at(float distance) const {
@@ -84,23 +90,36 @@ eng::Vec3 Route::place(float distance, float offset) const {
 float Route::closestDistance(const eng::Vec3& p, float hint, float window) const {
     if (samples_.size() < 2) return 0;
     std::size_t lo = 0, hi = samples_.size() - 1;
+    const float step = length_ / static_cast<float>(samples_.size() - 1);
     if (hint >= 0) {
-        const float step = length_ / static_cast<float>(samples_.size() - 1);
         hint = std::min(hint, length_);
         window = std::clamp(window, 0.0f, length_);
         lo = static_cast<std::size_t>(std::max(0.0f, (hint - window) / step));
         hi = std::min(samples_.size() - 1, static_cast<std::size_t>((hint + window) / step) + 1);
         lo = std::min(lo, hi);  // a hint past the end (a stale one, a longer route's) searches the end
     }
-    float best = 1e30f;
+    // Any sample's distance bounds the nearest one's: the one at the hint (where the truck most likely is)
+    // lets the scan skip the far part of the stretch before it as well as after it.
+    std::size_t seed = (lo + hi) / 2;
+    if (hint >= 0)
+        seed = std::clamp(static_cast<std::size_t>(hint / step), lo, hi);
+    const eng::Vec3 ds = samples_[seed].position - p;
+    float best = 1e30f, bestRoot = std::sqrt(ds.x * ds.x + ds.z * ds.z);
     std::size_t bi = lo;
-    for (std::size_t i = lo; i <= hi; ++i) {
+    for (std::size_t i = lo; i <= hi;) {
         const eng::Vec3 d = samples_[i].position - p;
         const float dd = d.x * d.x + d.z * d.z;
         if (dd < best) {
             best = dd;
+            bestRoot = std::min(bestRoot, std::sqrt(dd));
             bi = i;
         }
+        // Consecutive samples lie at most stride_ apart, so the k-th sample on is at least
+        // |d| - k * stride_ away: those that cannot come nearer than the best (with a centimetre to spare
+        // for rounding) are skipped, and the nearest sample found is the one a full scan finds.
+        const float gap = std::sqrt(dd) - bestRoot - 0.01f;
+        const float skip = gap > stride_ ? std::floor(gap / stride_) : 0.0f;
+        i += 1 + static_cast<std::size_t>(std::min(skip, static_cast<float>(hi - i + 1)));
     }
     // Refine on the segment on either side of the nearest sample.
     float bestD = samples_[bi].distance;
@@ -121,7 +140,10 @@ float Route::closestDistance(const eng::Vec3& p, float hint, float window) const
 }
 
 float Route::offsetOf(const eng::Vec3& p, float d) const {
-    const Frame f = at(d);
+    return offsetOf(p, at(d));
+}
+
+float Route::offsetOf(const eng::Vec3& p, const Frame& f) {
     const eng::Vec3 v{p.x - f.position.x, 0, p.z - f.position.z};
     return v.dot(f.left);
 }

@@ -33,6 +33,8 @@ public:
     float closestDistance(const eng::Vec3& p, float hint = -1, float window = 40) const;
     // Signed horizontal offset of p from the centre line at distance d (positive: left).
     float offsetOf(const eng::Vec3& p, float d) const;
+    // The same from the frame at d, for a caller that needs that frame too.
+    static float offsetOf(const eng::Vec3& p, const Frame& f);
     // Heading change per metre at d, in radians (positive: turning left), over a short stretch.
     float curvature(float d, float span = 6) const;
     const std::vector<Frame>& samples() const { return samples_; }
@@ -42,6 +44,7 @@ private:
     std::vector<eng::Vec3> points_;
     std::vector<Frame> samples_;
     float length_ = 0;
+    float stride_ = 0;  // the longest horizontal gap between consecutive samples (a little over)
 };
 
 }  // namespace roads

@@ -227,14 +227,20 @@ int Truck::wheelCount() const {
     return vehicle_->getNumWheels();
 }
 
-Pose Truck::wheelPose(int wheel) const {
+Vec3 Truck::wheelCentre(int wheel) const {
     if (wheel < 0 || wheel >= wheelCount())
         throw std::out_of_range(fmt::format("truck has no wheel {}", wheel));
     const btWheelInfo& w = vehicle_->getWheelInfo(wheel);
     const btTransform& chassis = eng::phys::bulletRigidBody(world_, body_)->getCenterOfMassTransform();
     const btVector3 mount = chassis * w.m_chassisConnectionPointCS;
     const btVector3 down = chassis.getBasis() * w.m_wheelDirectionCS;
-    const Vec3 centre = eng::phys::fromBullet(mount + down * w.m_raycastInfo.m_suspensionLength);
+    return eng::phys::fromBullet(mount + down * w.m_raycastInfo.m_suspensionLength);
+}
+
+Pose Truck::wheelPose(int wheel) const {
+    const Vec3 centre = wheelCentre(wheel);
+    const btWheelInfo& w = vehicle_->getWheelInfo(wheel);
+    const btTransform& chassis = eng::phys::bulletRigidBody(world_, body_)->getCenterOfMassTransform();
     // Bullet steers about up (positive to the left) and rolls the wheel forward about +x.
     const eng::Quat rotation = eng::phys::fromBullet(chassis.getRotation()) *
                                eng::Quat::axisAngle({0, 1, 0}, w.m_steering * eng::kRadToDeg) *

@@ -50,6 +50,8 @@ class Truck {
     // A wheel's centre and orientation for drawing: its axle along the pose's local x, turned by the steering
     // and by how far the wheel has rolled.
     eng::phys::Pose wheelPose(int wheel) const;
+    // That pose's centre alone, for a caller that needs no orientation.
+    eng::Vec3 wheelCentre(int wheel) const;
     bool wheelOnGround(int wheel) const;
 
     // A pose on the bed's top face, for placing cargo: x across the bed (+ to the left), z along it

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "packages/roads/route.hpp"
 
 using eng::Vec3;
@@ -52,4 +54,49 @@ TEST(Route, AHintPastTheEndSearchesTheRoutesOwnEnd) {
         EXPECT_NEAR(r.closestDistance({0, 0, 98}, hint, 40), 98, 0.5f) << hint;
         EXPECT_NEAR(r.closestDistance({0, 0, 300}, hint, 40), r.length(), 0.5f) << hint;
     }
+}
+
+// The nearest-point search skips samples that cannot be nearer; it must still find exactly the distance a
+// scan of every sample finds, on a winding, climbing route with points on it, beside it, on the far side of
+// a hairpin and far off it, with and without a hint.
+TEST(Route, TheNearestPointSearchFindsWhatAScanOfEverySampleFinds) {
+    const Route r({{0, 0, 0}, {0, 2, 60}, {30, 5, 90}, {60, 3, 60}, {58, 0, 0}, {120, 8, 10}, {125, 4, 120}});
+    const auto& s = r.samples();
+    auto scan = [&](const Vec3& p, float hint, float window) {
+        std::size_t lo = 0, hi = s.size() - 1;
+        if (hint >= 0) {
+            const float step = r.length() / static_cast<float>(s.size() - 1);
+            hint = std::min(hint, r.length());
+            lo = static_cast<std::size_t>(std::max(0.0f, (hint - window) / step));
+            hi = std::min(s.size() - 1, static_cast<std::size_t>((hint + window) / step) + 1);
+            lo = std::min(lo, hi);
+        }
+        float best = 1e30f;
+        std::size_t bi = lo;
+        for (std::size_t i = lo; i <= hi; ++i) {
+            const Vec3 d = s[i].position - p;
+            if (d.x * d.x + d.z * d.z < best) best = d.x * d.x + d.z * d.z, bi = i;
+        }
+        float bestD = s[bi].distance;
+        best = 1e30f;
+        for (std::size_t i = bi > 0 ? bi - 1 : 0; i < std::min(bi + 1, s.size() - 1); ++i) {
+            const Vec3 a = s[i].position, b = s[i + 1].position;
+            const Vec3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
+            const float len2 = ab.dot(ab);
+            const float u = len2 > 0 ? std::clamp(ap.dot(ab) / len2, 0.0f, 1.0f) : 0.0f;
+            const Vec3 q = ap - ab * u;
+            if (q.dot(q) < best) best = q.dot(q), bestD = s[i].distance + (s[i + 1].distance - s[i].distance) * u;
+        }
+        return bestD;
+    };
+    int checked = 0;
+    for (float along = 0; along <= r.length(); along += 3.7f)
+        for (const float off : {0.0f, 1.3f, -4.0f, 15.0f, -31.0f, 250.0f}) {
+            const Vec3 p = r.place(along, off);
+            for (const auto& [hint, window] : {std::pair{-1.0f, 40.0f}, {along, 40.0f}, {along + 25, 10.0f}}) {
+                ASSERT_EQ(r.closestDistance(p, hint, window), scan(p, hint, window)) << along << " " << off << " " << hint;
+                ++checked;
+            }
+        }
+    EXPECT_GT(checked, 1000);
 }
