@@ -51,6 +51,7 @@ struct Options {
     bool autopilot = false;
     bool stateDriver = false;
     bool screenDriver = false;
+    bool touch = false;
     bool stats = false;
     std::string config;
     bool monkey = false;
@@ -290,12 +291,17 @@ int runMain(int argc, char** argv) {
                  "only what is on screen, decides ten times a second with 200 ms to react, and presses the "
                  "digital keys only; with --level the run ends with the level")
         ->excludes(pilotFlag);
-    cli.add_flag("--screen-driver", o.screenDriver,
+    auto* screenFlag = cli.add_flag("--screen-driver", o.screenDriver,
                  "with a window: the screen-only driver drives, from the drawn frames alone (ten looks a second "
                  "at most, 0.2 to 0.35 s to react, the player's keys only), with --seed for the person it is; with "
                  "--level the run ends with the level; with --verbose a line per decision says what it read")
         ->excludes(pilotFlag)
         ->excludes(humanFlag);
+    cli.add_flag("--touch", o.touch,
+                 "with --screen-driver: it presses by touch, one thumb on the on-screen pedals and one on the "
+                 "steering buttons, as a touch screen's fingers (in the page, as its touch events; the touch scheme, "
+                 "steering by buttons, must be the one in force: it is unless another was chosen in the menu)")
+        ->needs(screenFlag);
     cli.add_flag("--verbose", o.verbose,
                  "prints every line of the game's log, the per-frame ones too (a normal run prints its "
                  "errors on standard error and the other lines, but for the per-frame ones, on standard "
@@ -393,6 +399,7 @@ int runMain(int argc, char** argv) {
         w.truck = o.truck;
         w.driver = driverOf(o);
         w.screenDriver = o.screenDriver;
+        w.screenTouch = o.touch;
         w.seed = o.seed;
         w.stats = o.stats;
         w.screenshot = o.screenshot;

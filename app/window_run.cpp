@@ -186,6 +186,28 @@ void pushKey(SDL_Window* w, SDL_Scancode code, bool down) {
     SDL_PushEvent(&e);
 }
 
+// A thumb of the screen-only driver going down on the screen or lifting, as a touch screen's driver
+// reports it (no mouse event is made from it: those SDL makes itself only for real touches).
+// In the page, a touch event on the canvas instead, as the browser sends a finger's: the path a phone's
+// touches take, through the page's touch handling into SDL.
+void pushTouch(SDL_Window* w, const ScreenDriverKeys::Touch& t) {
+#if defined(HR_WEB)
+    (void)w;
+    web::touchCanvas(t.finger, t.down, t.x, t.y);
+#else
+    SDL_Event e{};
+    e.type = t.down ? SDL_FINGERDOWN : SDL_FINGERUP;
+    e.tfinger.type = e.type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = t.finger;
+    e.tfinger.x = t.x;
+    e.tfinger.y = t.y;
+    e.tfinger.pressure = t.down ? 1.0f : 0.0f;
+    e.tfinger.windowID = SDL_GetWindowID(w);
+    SDL_PushEvent(&e);
+#endif
+}
+
 sdlgl::SceneScaleOptions sceneScaleOptions(const sdlgl::Window& window) {
     sdlgl::SceneScaleOptions so;
     int w = 0, h = 0, pw = 0, ph = 0;
@@ -394,6 +416,11 @@ int runWindowed(const WindowRunOptions& o) {
             if (a.key != SDL_SCANCODE_UNKNOWN && a.frame + 1 == frame) pushKey(window->sdlWindow(), a.key, false);
             if (!a.shot.empty() && a.frame == frame) shotNow = true;
         }
+        // The screen-only driver's clock: the frames' fixed step, or the real time since the first frame.
+        const double clock = o.fixedStep ? static_cast<double>(frame) / 60.0 : std::chrono::duration<double>(t0 - started).count();
+        // Its thumbs touch before the window's events are taken, so they arrive with them.
+        if (screen && o.screenTouch)
+            for (const ScreenDriverKeys::Touch& t : screen->touchesAt(clock)) pushTouch(window->sdlWindow(), t);
         bool open = true;
         open = window->pumpEvents([&](const SDL_Event& e) {
             int w = 0, h = 0;
@@ -411,9 +438,7 @@ int runWindowed(const WindowRunOptions& o) {
         last = t0;
         input.beforeFrame(app, dt);
         if (driver) driver->beforeFrame(app);  // after the window's keys: its own keys are what count
-        // The screen-only driver's clock: the frames' fixed step, or the real time since the first frame.
-        const double clock = o.fixedStep ? static_cast<double>(frame) / 60.0 : std::chrono::duration<double>(t0 - started).count();
-        if (screen) screen->beforeFrame(app, clock, dt);
+        if (screen && !o.screenTouch) screen->beforeFrame(app, clock, dt);
         const bool driverLooks = screen && screen->wantsFrame(clock);
         const bool lastShot = !o.screenshot.empty() && o.frames >= 0 && frame == o.frames - 1;
         if (lastShot || shotNow || driverLooks) bridge.requestCapture();

@@ -23,6 +23,9 @@ struct WindowRunOptions {
     DriverKind driver = DriverKind::None;
     // The screen-only driver drives, from the drawn frames alone, with this seed; with a level likewise.
     bool screenDriver = false;
+    // With the screen-only driver: its presses are two thumbs' touches on the on-screen pedals and steering
+    // buttons, pushed as SDL's finger events (the path a touch screen's and the page's touches take).
+    bool screenTouch = false;
     std::uint64_t seed = 1;
     bool stats = false;      // figures at exit instead of the log
     bool verbose = false;    // the log's per-frame lines printed too

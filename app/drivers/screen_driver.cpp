@@ -353,7 +353,7 @@ Manner Manner::fromSeed(std::uint64_t seed) {
     Manner m;
     m.reaction = 0.2 + 0.15 * u(rng);
     m.tapScale = 0.85 + 0.3 * u(rng);
-    m.cruise = 32 + 6 * u(rng);
+    m.cruise = 35 + 6 * u(rng);
     m.bendSpeed = 19 + 4 * u(rng);
     return m;
 }

@@ -72,6 +72,23 @@ EM_JS(void, hr_web_first_frame, (), {
 
 EM_JS(void, hr_web_scene_scale, (float scale), { Module.hrSceneScale = scale; });
 
+// A touch on the canvas as the browser delivers a finger's: a touchstart or touchend event with every
+// finger still down in `touches` and this one in `changedTouches`, at client coordinates. The page's own
+// touch handling (emscripten's, then SDL's) takes it from there.
+EM_JS(void, hr_web_touch_canvas, (int finger, int down, float x, float y), {
+    var c = Module.canvas;
+    if (!c || typeof Touch === "undefined" || typeof TouchEvent === "undefined") return;
+    var r = c.getBoundingClientRect();
+    var cx = r.left + x * r.width, cy = r.top + y * r.height;
+    var t = new Touch({identifier: finger, target: c, clientX: cx, clientY: cy, pageX: cx + window.scrollX,
+                       pageY: cy + window.scrollY, screenX: cx, screenY: cy, force: down ? 1 : 0});
+    var held = Module.hrDriverTouches = Module.hrDriverTouches || {};
+    if (down) held[finger] = t; else delete held[finger];
+    var all = Object.keys(held).map(function (k) { return held[k]; });
+    c.dispatchEvent(new TouchEvent(down ? "touchstart" : "touchend", {touches: all, targetTouches: all,
+        changedTouches: [t], bubbles: true, cancelable: true}));
+});
+
 EM_JS(void, hr_web_keep_stack, (std::uintptr_t sp), { Module.hrLiveStack = sp; });
 
 extern "C" EMSCRIPTEN_KEEPALIVE void hr_web_sync_again() { hr_web_sync_store(); }
@@ -169,6 +186,10 @@ std::string pageQuery() {
     std::string s(q);
     std::free(q);
     return s;
+}
+
+void touchCanvas(int finger, bool down, float x, float y) {
+    hr_web_touch_canvas(finger, down ? 1 : 0, x, y);
 }
 
 }  // namespace web

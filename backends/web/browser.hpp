@@ -59,6 +59,10 @@ void setButtonLocator(std::function<std::string(const std::string& name)> locate
 // And how the truck goes, in a level: {"heading":degrees about up,"speed":m/s}, or null. Module.hrTruck().
 void setTruckReader(std::function<std::string()> read);
 
+// A finger going down on the canvas or lifting, dispatched as the browser's own touch event on it (x, y in
+// fractions of the canvas from its top-left corner): for a driver that plays the page by touch.
+void touchCanvas(int finger, bool down, float x, float y);
+
 // Query flags of the page's address (?autopilot, ?level=1), for demos and the browser test.
 std::string pageQuery();
 

@@ -4,7 +4,8 @@
 
 Module.canvas = document.getElementById("canvas");
 
-// A few options may come from the address, for demos and tests: ?level=1&truck=2&autopilot&stats.
+// A few options may come from the address, for demos and tests: ?level=1&truck=2&autopilot&stats, and
+// ?screendriver&seed=S&touch (the screen-only driver, pressing the on-screen buttons by touch).
 // Only these, each checked, so an address cannot pass anything else to the program.
 Module.arguments = (function () {
   var args = [];
@@ -12,7 +13,7 @@ Module.arguments = (function () {
   var number = function (name, lo, hi) {
     var v = q.get(name);
     if (v === null) return;
-    if (!/^[0-9]{1,3}$/.test(v) || +v < lo || +v > hi) {
+    if (!/^[0-9]{1,9}$/.test(v) || +v < lo || +v > hi) {
       console.warn("haulroad: ignored ?" + name + "=" + v + " (a number from " + lo + " to " + hi + ")");
       return;
     }
@@ -20,7 +21,18 @@ Module.arguments = (function () {
   };
   number("level", 1, 10);
   number("truck", 1, 3);
+  if (q.has("autopilot") && q.has("screendriver")) {
+    console.warn("haulroad: ignored ?screendriver (the autopilot drives)");
+    q.delete("screendriver");
+  }
   if (q.has("autopilot")) args.push("--autopilot");
+  if (q.has("screendriver")) {
+    args.push("--screen-driver");
+    number("seed", 0, 999999999);
+    if (q.has("touch")) args.push("--touch");
+  } else if (q.has("seed") || q.has("touch")) {
+    console.warn("haulroad: ignored ?seed and ?touch (they go with ?screendriver)");
+  }
   if (q.has("stats")) args.push("--stats");
   return args;
 })();

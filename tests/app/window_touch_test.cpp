@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "app/drivers/screen_driver_keys.hpp"
 #include "app/window_run.hpp"
 #include "backends/sdl_gl/draw_list.hpp"
 #include "packages/vehicle/truck_controller.hpp"
@@ -155,4 +156,63 @@ TEST(WindowSmokeTouch, TwoFingersHoldTheGasAndASteeringButtonAtOnceAndAKeyJoinsT
     EXPECT_TRUE(at(kRightUp - 5).gas);
     // Slid off the pedal: let go, though the finger is still down.
     EXPECT_FALSE(at(kSlideOff + 5).gas);
+}
+
+// The screen-only driver's thumbs go down where a player sees the pedals and the steering buttons: the
+// centres it takes from the layout's fixed places lie well inside the drawn buttons, at the 16:9 sizes and
+// at a wider and a taller window (where the interface keeps its corners and the margins show the world).
+TEST(WindowSmokeTouch, TheScreenDriversThumbsLandOnTheDrawnPedalsAndSteeringButtons) {
+    using hr::ScreenDriverKeys;
+    using hr::screen::Key;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const struct {
+        const char* button;
+        Key key;
+    } buttons[] = {{"Canvas/Hud/GasPedal", Key::Gas},
+                   {"Canvas/Hud/BrakePedal", Key::Brake},
+                   {"Canvas/Hud/Steering/SteerLeft", Key::Left},
+                   {"Canvas/Hud/Steering/SteerRight", Key::Right}};
+    for (auto [ww, wh] : {std::pair{1280, 720}, std::pair{960, 540}, std::pair{1600, 720}, std::pair{1024, 768}}) {
+        std::string tmpl = ::testing::TempDir() + "haulroad_thumbs_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        int checked = 0;
+        hr::WindowRunOptions o;
+        o.level = 1;
+        o.frames = 12;
+        o.fixedStep = true;
+        o.vsync = false;
+        o.stats = true;
+        o.width = ww;
+        o.height = wh;
+        o.exactSize = true;
+        o.dataDir = tmpl + "/data";
+        o.beforeFrame = [&](eng::Application& app, long frame) {
+            if (frame != 10 || !app.hasActiveScene()) return;
+            SDL_Window* window = SDL_GL_GetCurrentWindow();
+            if (window == nullptr) return;
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            const sdlgl::UiViewport view = sdlgl::uiViewport(w, h);
+            for (const auto& b : buttons) {
+                eng::GameObject* g = app.activeScene().find(b.button);
+                ASSERT_NE(g, nullptr) << b.button;
+                const eng::Rect r = g->getComponent<eng::UiRect>()->screenRect();
+                const eng::Vec2 lo = view.toWindow({r.x + r.w * 0.2f, r.y + r.h * 0.2f});
+                const eng::Vec2 hi = view.toWindow({r.x + r.w * 0.8f, r.y + r.h * 0.8f});
+                const ScreenDriverKeys::Touch t = ScreenDriverKeys::place(b.key, w, h);
+                const float x = t.x * static_cast<float>(w), y = t.y * static_cast<float>(h);
+                EXPECT_TRUE(x > std::min(lo.x, hi.x) && x < std::max(lo.x, hi.x) && y > std::min(lo.y, hi.y) &&
+                            y < std::max(lo.y, hi.y))
+                    << b.button << " at " << w << "x" << h << ": the thumb at " << x << ", " << y << ", the button from "
+                    << lo.x << ", " << lo.y << " to " << hi.x << ", " << hi.y;
+                ++checked;
+            }
+        };
+        const int status = hr::runWindowed(o);
+        std::error_code ignored;
+        fs::remove_all(tmpl, ignored);
+        if (checked == 0) GTEST_SKIP() << "no window could be opened here";
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(checked, 4) << ww << "x" << wh;
+    }
 }
