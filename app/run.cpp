@@ -233,11 +233,11 @@ int runScenarioFile(const Options& o) {
 // What a run's exit status says; the README lists the same.
 const char* const kExitStatusHelp =
     "\nExit status:\n"
-    "  0  the run went as asked (a level driven with --autopilot or --human: it was completed)\n"
+    "  0  the run went as asked (a level driven by --autopilot or another driver: it was completed)\n"
     "  1  the game could not run: its level files, the settings store, no display or window, a screenshot\n"
     "     or recording not written, a rule the monkey or the soak found broken\n"
     "  2  a bad command line, or a scenario that cannot be read or has a bad line\n"
-    "  3  a level driven with --autopilot or --human was not completed: it failed, or the run stopped first\n"
+    "  3  a level driven by --autopilot or another driver was not completed: it failed, or the run stopped first\n"
     "A run with --level ends with the level's line: 'level 3 complete in 97.4 s', 'level 3 failed after\n"
     "41.3 s: ...' or, stopped before the level ended, 'level 3 not finished after 20.0 s'.\n";
 

@@ -248,7 +248,7 @@ TEST_F(Exe, HelpDescribesEveryOptionAndStep) {
                           "press NAME", "click X Y", "back N", "key any", "drive THROTTLE STEER BRAKE",
                           "tilt X", "frames N", "wait S", "autopilot on|off", "newrun", "dump", "Exit status:",
                           "\n  0  the run went as asked", "\n  1  the game could not run", "\n  2  a bad command line",
-                          "\n  3  a level driven with --autopilot or --human was not completed",
+                          "\n  3  a level driven by --autopilot or another driver was not completed",
                           "'level 3 not finished after 20.0 s'"})
         EXPECT_NE(r.out.find(s), std::string::npos) << s;
     const Result bad = run({"--scenes", "nonsense"});
