@@ -20,9 +20,13 @@ using namespace hr::scenario;
 void checkStep(const Step& s, const StepTable& table) {
     const StepDef* def = table.find(s.word);
     check(def != nullptr, "a step with an unknown word", s.word);
-    check(s.args.size() == def->args.size() && s.values.size() == def->args.size(),
+    // Optional values may be left out, only at the end of the line.
+    std::size_t required = 0;
+    for (const Arg& a : def->args)
+        if (!a.optional) ++required;
+    check(s.args.size() >= required && s.args.size() <= def->args.size() && s.values.size() == def->args.size(),
           "a step with the wrong number of values", s.text);
-    for (std::size_t i = 0; i < def->args.size(); ++i) {
+    for (std::size_t i = 0; i < s.args.size(); ++i) {
         const Arg& a = def->args[i];
         check(!s.args[i].empty(), "a step with an empty value", s.text);
         if (a.kind == Arg::Kind::Integer || a.kind == Arg::Kind::Number)
