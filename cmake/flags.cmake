@@ -23,3 +23,8 @@ if(HR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(HR_SANITIZE OR HR_TSAN)
+  # Every program gets the options the sanitizers need on this compiler (see the file).
+  add_library(hr_sanitizer_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_options.c)
+  link_libraries(hr_sanitizer_options)
+endif()
