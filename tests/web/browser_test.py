@@ -155,6 +155,11 @@ def touch(kind, points):
     cdp("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
 
+def key(kind, name, code, virtual):
+    cdp("Input.dispatchKeyEvent", type=kind, key=name, code=code, windowsVirtualKeyCode=virtual,
+        nativeVirtualKeyCode=virtual)
+
+
 def tap(name, seconds=20):
     b = wait_button(name, seconds)
     if b is None:
@@ -362,13 +367,16 @@ try:
     check(wait_button("GasPedal", 30) is not None, "offline, level 1 starts")
     time.sleep(4)
     before = screenshot("6-offline-level")
-    gas = button("GasPedal")
-    touch("touchStart", [{"x": gas["x"], "y": gas["y"], "id": 1}])
+    # The gas held by its key: what is checked here is that the kept page plays, and the first visit has
+    # already driven by touch. On two busy cores Chromium delivered this visit's synthetic touches to the
+    # page as mouse clicks only (no touch event reached even a listener on the window), so a held finger
+    # could not be told from a tap there.
+    key("keyDown", "w", "KeyW", 87)
     # A busy machine draws a few frames a second: the gas is held until the truck is going, however long the
     # game takes to get it there.
     going = wait_for("the truck going offline",
                      lambda: (lambda t: t if t and t["speed"] > 3 else None)(js("return Module.hrTruck();")), 20)
-    touch("touchEnd", [])
+    key("keyUp", "w", "KeyW", 87)
     after = screenshot("7-offline-driven")
     check(going is not None and difference(before, after) > 3,
           "offline, holding the gas drives the truck (%.1f)" % difference(before, after))
